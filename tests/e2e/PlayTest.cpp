@@ -12,6 +12,7 @@
 #include "LoopbackRoad.h"
 #include "actions/NameIds.h"
 #include "platform/gfx/Png.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -324,12 +325,9 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     // light grey text and the red socket of the blade it names, the life orb's red and
     // the mana orb's blue.
     if (GetParam()) {
-        const auto compared = TestSupport::RunProgram(
-            TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-            {"compare", run.ScenePicture().string(),
-             (TestSupport::SourceDir() / "tests/golden/play-scene-1024x768.png").string(), "--tolerance", "16",
-             "--fraction", "0.99"});
-        EXPECT_EQ(compared.out, "same\n") << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(run.ScenePicture(),
+                                               TestSupport::SourceDir() / "tests/golden/play-scene-1024x768.png", 16,
+                                               0.99));
         Platform::PngImage image;
         std::string error;
         ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(run.ScenePicture()), image, error)) << error;

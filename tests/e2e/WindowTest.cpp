@@ -1,5 +1,6 @@
 // The SDL2 window under a virtual X server: the renderer's tool opens its window,
 // draws a fixture scene into it and exits 0, and the picture is the golden one.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ TEST(SdlWindow, DrawsAFixtureSceneUnderXvfb)
                               "ASAN_OPTIONS=detect_leaks=0", tool.string(), "scene", "blend-presets",
                               "--screenshot", shot});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const auto compared = TestSupport::RunProgram(
-        tool, {"compare", shot, (TestSupport::SourceDir() / "tests/golden/scene-blend-presets.png").string()});
-    EXPECT_EQ(compared.out, "same\n");
+    EXPECT_TRUE(TestSupport::MatchesGolden(shot, TestSupport::SourceDir() / "tests/golden/scene-blend-presets.png"));
 }
 
 // The client itself in its SDL window: thirty frames drawn, then it quits as a person

@@ -4,6 +4,7 @@
 #include "PatchFixtures.h"
 #include "platform/Files.h"
 #include "platform/gfx/Png.h"
+#include "support/GoldenPicture.h"
 
 #include <array>
 #include <cstdlib>
@@ -186,12 +187,9 @@ TEST(Dkrpatch, WindowPicturesMatchTheirGoldens)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const auto drawn = DrawWindow(args);
         ASSERT_EQ(drawn.status, 0) << c.state << ": " << drawn.out << drawn.err;
-        const auto compared =
-            TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrrender" / "dkrrender",
-                                    {"compare", file,
-                                     (TestSupport::SourceDir() / "tests/golden" / ("patch-window-" + c.golden + ".png")).string()});
-        EXPECT_EQ(compared.status, 0) << c.state << ": " << compared.out;
-        EXPECT_EQ(compared.out, "same\n") << c.state << " " << c.options.size();
+        EXPECT_TRUE(TestSupport::MatchesGolden(
+            file, TestSupport::SourceDir() / "tests/golden" / ("patch-window-" + c.golden + ".png")))
+            << c.state << " " << c.options.size();
     }
 }
 

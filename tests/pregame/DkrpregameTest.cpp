@@ -1,4 +1,5 @@
 // The pre-game tool, run as a person runs it: its lines, exit status and errors.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,9 +102,7 @@ TEST(DkrpregameRender, ThePreGameRootWithLogAndOptionsMatchesItsGoldenPicture)
         const TestSupport::ProgramRun drawn = TestSupport::RunProgram(program, args, TestSupport::SourceDir() / "content/files");
         EXPECT_EQ(drawn.status, 0) << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / c.golden;
-        const TestSupport::ProgramRun compared =
-            TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender", {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden));
     }
     if (before)
         setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);

@@ -1,5 +1,6 @@
 // The settings tool, run as a person runs it: the real program on real folders, its
 // exit status and its output.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -301,9 +302,7 @@ TEST(DkrconfigRender, EachPageMatchesItsGoldenPicture)
             TestSupport::RunProgram(program, {"render", page, "--png", file}, TestSupport::SourceDir() / "content/files");
         ASSERT_EQ(drawn.status, 0) << page << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / ("options-" + name + ".png");
-        const Result compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                        {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << page << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << page;
     }
     if (before)
         setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);

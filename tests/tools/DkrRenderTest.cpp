@@ -1,5 +1,6 @@
 // dkrrender run as a person runs it.
 #include "support/RelativePath.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include "Mesh/MeshWriters.h"
@@ -175,9 +176,7 @@ TEST(DkrRender, ScenesMatchTheirGoldenPictures)
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, content);
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
-        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
-        EXPECT_EQ(compared.status, 0) << scene;
-        EXPECT_EQ(compared.out, "same\n") << scene;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, Golden(scene))) << scene;
     }
 }
 
@@ -215,8 +214,7 @@ TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
         const auto file = (folder.dir / (scene + ".png")).string();
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
-        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
-        EXPECT_EQ(compared.out, "same\n") << scene;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, Golden(scene))) << scene;
     }
 
     // What the pictures must show whatever the golden files say.
@@ -751,9 +749,7 @@ TEST(DkrRender, MinimapOfTheSampleDungeonMatchesItsGoldenAtlas)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "atlas 256 256 tiles 19\nexplored-bytes 36\n");
     const auto golden = TestSupport::SourceDir() / "tests/golden";
-    const auto compared =
-        RunProgram(Tool(), {"compare", (dir / "minimap-atlas.png").string(), (golden / "minimap-atlas.png").string()});
-    EXPECT_EQ(compared.out, "same\n");
+    EXPECT_TRUE(TestSupport::MatchesGolden(dir / "minimap-atlas.png", golden / "minimap-atlas.png"));
     const auto explored = TestSupport::ReadFileBytes(dir / "explored.bin");
     EXPECT_EQ(explored, TestSupport::ReadFileBytes(golden / "minimap-explored.bin"));
     // Quad 0 and a few dozen cells around the start, not the whole area.
@@ -780,7 +776,7 @@ TEST(DkrRender, MinimapDrawnOnOpenGlMatchesItsGoldenPicture)
                                           "--out", dir.Path().string(), "--screenshot", file});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const auto golden = TestSupport::SourceDir() / "tests/golden/minimap-drawn.png";
-    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, golden));
     Platform::PngImage image;
     std::string error;
     ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
@@ -825,8 +821,7 @@ TEST(DkrRender, ParticleScenesMatchTheirGoldenPictures)
     };
     for (const auto& [scene, change] : scenes) {
         const auto [file, image] = draw(scene);
-        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
-        EXPECT_EQ(compared.out, "same\n") << scene;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, Golden(scene))) << scene;
         ASSERT_EQ(image.rgba.size(), lit.rgba.size()) << scene;
         size_t brighter = 0, darker = 0;
         for (size_t p = 0; p < image.rgba.size(); p += 4) {
@@ -1015,7 +1010,7 @@ TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / (scene + ".png");
-        EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n") << scene;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << scene;
         std::string error;
         EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), pictures[scene], error)) << error;
     }
@@ -1066,7 +1061,7 @@ TEST(DkrRender, SampleActorsPosedByTheirClipsMatchTheirGoldenPicture)
     const auto drawn = RunOnPlatform("gl", args, dir.Path());
     ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
     const auto golden = TestSupport::SourceDir() / "tests/golden/anim-sample-actors.png";
-    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, golden));
 
     // Whatever the golden file says: each class's torso in its colour, the beetle's blue
     // shell, the sky and the ground.
@@ -1130,7 +1125,7 @@ TEST(DkrRender, OutlinedActorsShowInsideTheirRimsMatchingTheirGoldenPicture)
         dir.Path());
     ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
     const auto golden = TestSupport::SourceDir() / "tests/golden/anim-outlined-actors.png";
-    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, golden));
 
     Platform::PngImage image;
     std::string error;
@@ -1193,7 +1188,7 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
         const auto drawn = RunOnPlatform("gl", args, folder.dir.Path());
         ASSERT_EQ(drawn.status, 0) << c.golden << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / c.golden;
-        EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n") << c.golden;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << c.golden;
         std::string error;
         EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), pictures[c.golden], error)) << error;
     }
@@ -1328,7 +1323,7 @@ TEST(DkrRender, OverlayGraphsMatchTheirGoldenPicture)
     ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
     EXPECT_EQ(drawn.out, "strips 2\n");
     const auto golden = TestSupport::SourceDir() / "tests/golden/hud-performance-overlay.png";
-    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, golden));
     // What the picture must show whatever the golden file says: the frames' white edges
     // (the frame time graph's top-left corner at (85, 85)) over the clear colour.
     Platform::PngImage image;

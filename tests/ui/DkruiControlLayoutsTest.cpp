@@ -1,6 +1,7 @@
 // The control family layouts through dkrui: clicking check boxes and radio buttons,
 // driving combo and list boxes by keys, and each layout drawn on the OpenGL backend
 // against its golden picture.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,7 @@ TEST(DkruiControlLayouts, MatchTheirGoldenPictures)
         const auto drawn = RunDkrui({"render", "Metadata/UI/Test/Controls/" + family + ".ui", "--png", file, "--screen", "960x540"});
         ASSERT_EQ(drawn.status, 0) << family << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / ("ui-layout-controls-" + lower + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << family << ": " << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << family;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");

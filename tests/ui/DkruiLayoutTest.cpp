@@ -1,5 +1,6 @@
 // The layout commands of dkrui, run as people run them: check, dump and render, with
 // the sample gallery's dump and picture as goldens.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,9 +111,7 @@ void ExpectGoldenPicture(std::vector<std::string> args, const std::string& golde
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
-    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", file, (TestSupport::SourceDir() / "tests/golden" / golden).string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, TestSupport::SourceDir() / "tests/golden" / golden));
 }
 
 TEST(DkruiGallery, RendersAsItsGoldenPicture)

@@ -1,5 +1,6 @@
 // The UI tree command, run as people run it.
 #include "file/PackFile.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -397,9 +398,7 @@ TEST(DkruiScenes, MatchTheirGoldenPictures)
                                                    TestSupport::SourceDir() / "content/files");
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / ("ui-" + scene + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << scene;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << scene;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");

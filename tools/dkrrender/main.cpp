@@ -523,28 +523,12 @@ int Compare(const std::vector<std::string>& args)
     if (a.width != b.width || a.height != b.height)
         throw BadFiles{"the pictures differ in size (" + std::to_string(a.width) + "x" + std::to_string(a.height) +
                        " and " + std::to_string(b.width) + "x" + std::to_string(b.height) + ")"};
-    const size_t pixels = size_t(a.width) * a.height;
-    size_t outside = 0;
-    int largest = 0;
-    double sum = 0.0;
-    // The decoder gives a picture without alpha an opaque one, so alpha counts towards a
-    // pixel's tolerance only where a file has it; the mean is a colour figure, over the
-    // three colour channels the screenshots and goldens hold.
-    for (size_t p = 0; p < pixels; ++p) {
-        int worst = 0;
-        for (size_t c = 0; c < 4; ++c) {
-            const int delta = std::abs(int(a.rgba[p * 4 + c]) - int(b.rgba[p * 4 + c]));
-            worst = std::max(worst, delta);
-            if (c < 3) sum += delta;
-        }
-        largest = std::max(largest, worst);
-        if (worst > tolerance) ++outside;
-    }
-    if (pixels == 0 || double(pixels - outside) >= fraction * double(pixels)) {
+    const PictureDifference difference = ComparePictures(a, b, int(tolerance));
+    if (difference.Within(fraction)) {
         std::printf("same\n");
         return 0;
     }
-    std::printf("differ %zu %d %.6g\n", outside, largest, sum / double(pixels * 3));
+    std::printf("differ %zu %d %.6g\n", difference.outside, difference.largest, difference.mean);
     return 1;
 }
 

@@ -18,6 +18,28 @@ namespace {
 
 thread_local std::string t_lastImageError;
 
+// This file is optimised in every build, but a std::vector<uint32_t> would call the
+// program's one shared copy of each of its members (the linker keeps the first copy it
+// meets), unoptimised in a debug build: filling a decoded level's vector took longer
+// than decoding it. A vector whose allocator is this file's own has members of its own.
+template <class T>
+struct FileAllocator {
+    using value_type = T;
+    FileAllocator() = default;
+    template <class U>
+    FileAllocator(const FileAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
+    void deallocate(T* at, size_t) noexcept { ::operator delete(at); }
+    template <class U>
+    bool operator==(const FileAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+using Pixels = std::vector<uint32_t, FileAllocator<uint32_t>>;
+
 HRESULT Invalid(std::string why)
 {
     t_lastImageError = std::move(why);
@@ -295,9 +317,9 @@ void DecodeAlphaBlock(const uint8_t* block, bool interpolated, uint32_t pixels[1
     for (int i = 0; i < 16; ++i) pixels[i] = (pixels[i] & 0xFFFFFF) | palette[(bits >> (3 * i)) & 7] << 24;
 }
 
-std::vector<uint32_t> DecodeBlocks(D3DFORMAT format, std::span<const uint8_t> blocks, uint32_t width, uint32_t height)
+Pixels DecodeBlocks(D3DFORMAT format, std::span<const uint8_t> blocks, uint32_t width, uint32_t height)
 {
-    std::vector<uint32_t> pixels(size_t(width) * height);
+    Pixels pixels(size_t(width) * height);
     const uint32_t bytesPerBlock = LayoutOf(format).bytesPerBlock;
     const uint32_t blocksWide = (width + 3) / 4;
     for (uint32_t by = 0; by < (height + 3) / 4; ++by)
@@ -483,7 +505,7 @@ bool IsBlockFormat(D3DFORMAT format)
 
 // Pixels of a level in the given format as 0xAARRGGBB; false for formats not read.
 bool ReadPixels(D3DFORMAT format, std::span<const uint8_t> bytes, uint32_t pitch, uint32_t width, uint32_t height,
-                std::vector<uint32_t>& out)
+                Pixels& out)
 {
     if (IsBlockFormat(format)) {
         // Pitch of a block format is one row of blocks; rows are packed.
@@ -537,7 +559,7 @@ bool ReadPixels(D3DFORMAT format, std::span<const uint8_t> bytes, uint32_t pitch
 
 bool WritablePixelFormat(D3DFORMAT format)
 {
-    std::vector<uint32_t> probe;
+    Pixels probe;
     const uint8_t zero[16] = {};
     return ReadPixels(format, zero, 16, 1, 1, probe);
 }
@@ -602,11 +624,30 @@ void WritePixels(D3DFORMAT format, std::span<const uint32_t> pixels, uint32_t wi
 
 // Half size in each direction, each pixel the mean of up to four (up to eight in a
 // volume, whose slices follow one another).
-std::vector<uint32_t> BoxHalf(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t depth = 1)
+Pixels BoxHalf(const Pixels& pixels, uint32_t width, uint32_t height, uint32_t depth = 1)
 {
     const uint32_t w = std::max(width / 2, 1u), h = std::max(height / 2, 1u), d = std::max(depth / 2, 1u);
     const uint32_t sliceSteps = depth > 1 ? 2 : 1;
-    std::vector<uint32_t> out(size_t(w) * h * d);
+    Pixels out(size_t(w) * h * d);
+    if (depth == 1 && width >= 2 && height >= 2) {
+        // Every pixel is the mean of four whole ones (an odd last row or column is left
+        // out, as the clamped sums below leave it out): two channels at a time, each in
+        // a 16-bit lane its sum of four cannot overflow.
+        constexpr uint32_t kLanes = 0x00FF00FFu, kHalf = 0x00020002u;
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint32_t* top = pixels.data() + size_t(y) * 2 * width;
+            const uint32_t* bottom = top + width;
+            uint32_t* row = out.data() + size_t(y) * w;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], e = bottom[2 * x + 1];
+                const uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (e & kLanes) + kHalf;
+                const uint32_t odd =
+                    (a >> 8 & kLanes) + (b >> 8 & kLanes) + (c >> 8 & kLanes) + (e >> 8 & kLanes) + kHalf;
+                row[x] = (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
+            }
+        }
+        return out;
+    }
     for (uint32_t z = 0; z < d; ++z)
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) {
@@ -628,11 +669,11 @@ std::vector<uint32_t> BoxHalf(const std::vector<uint32_t>& pixels, uint32_t widt
 }
 
 // Point or box scaling of a pixel rectangle.
-std::vector<uint32_t> Scale(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t toWidth,
+Pixels Scale(const Pixels& pixels, uint32_t width, uint32_t height, uint32_t toWidth,
                             uint32_t toHeight, bool box)
 {
     if (width == toWidth && height == toHeight) return pixels;
-    std::vector<uint32_t> out(size_t(toWidth) * toHeight);
+    Pixels out(size_t(toWidth) * toHeight);
     for (uint32_t y = 0; y < toHeight; ++y)
         for (uint32_t x = 0; x < toWidth; ++x) {
             const uint32_t x0 = uint32_t(uint64_t(x) * width / toWidth), y0 = uint32_t(uint64_t(y) * height / toHeight);
@@ -686,7 +727,7 @@ uint32_t ChosenLevels(uint32_t requested, uint32_t fileLevels, uint32_t full)
 template <class LevelOf>
 HRESULT FillFace(const Image& image, uint32_t face, D3DFORMAT format, uint32_t count, LevelOf levelOf)
 {
-    std::vector<uint32_t> pixels;
+    Pixels pixels;
     uint32_t width = 0, height = 0;
     for (uint32_t level = 0; level < count; ++level) {
         IDirect3DSurface9& surface = levelOf(level);
@@ -718,7 +759,7 @@ HRESULT FillFace(const Image& image, uint32_t face, D3DFORMAT format, uint32_t c
 
 bool CanMakeLevels(D3DFORMAT from, D3DFORMAT to)
 {
-    std::vector<uint32_t> probe;
+    Pixels probe;
     const uint8_t zero[16] = {};
     return WritablePixelFormat(to) && ReadPixels(from, zero, 16, 1, 1, probe);
 }
@@ -883,7 +924,7 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(Device* device, const void* da
     ComPtr<IDirect3DVolumeTexture9> made;
     result = device->CreateVolumeTexture(top.width, top.height, top.depth, levels, usage, chosen, pool, made.Receive());
     if (Failed(result)) return result;
-    std::vector<uint32_t> pixels;
+    Pixels pixels;
     uint32_t width = 0, height = 0, depth = 0;
     for (uint32_t level = 0; level < made->GetLevelCount(); ++level) {
         D3DLOCKED_BOX box;
@@ -900,7 +941,7 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(Device* device, const void* da
                 // The last stored level, slice by slice, as the source of the made ones.
                 const size_t slice = size_t(RowPitchOf(image.format, width)) * BlockRowsOf(image.format, height);
                 pixels.clear();
-                std::vector<uint32_t> slicePixels;
+                Pixels slicePixels;
                 for (uint32_t z = 0; z < depth; ++z) {
                     if (!ReadPixels(image.format, stored.bytes.subspan(z * slice, slice), RowPitchOf(image.format, width),
                                     width, height, slicePixels)) {
@@ -934,7 +975,8 @@ std::vector<uint8_t> EncodeDxt1(std::span<const uint32_t> pixels, uint32_t width
 std::vector<uint32_t> DecodeDxt1(std::span<const uint8_t> blocks, uint32_t width, uint32_t height)
 {
     if (blocks.size() < size_t((width + 3) / 4) * ((height + 3) / 4) * 8) return {};
-    return DecodeBlocks(D3DFMT_DXT1, blocks, width, height);
+    const Pixels pixels = DecodeBlocks(D3DFMT_DXT1, blocks, width, height);
+    return {pixels.begin(), pixels.end()};
 }
 
 namespace {
@@ -957,15 +999,15 @@ bool AreaOf(const RECT* rect, const D3DSURFACE_DESC& desc, Area& area)
     return true;
 }
 
-bool SurfacePixels(IDirect3DSurface9& surface, std::vector<uint32_t>& pixels)
+bool SurfacePixels(IDirect3DSurface9& surface, Pixels& pixels)
 {
     const D3DSURFACE_DESC& desc = surface.Desc();
     return ReadPixels(desc.Format, surface.Bytes(), surface.Pitch(), desc.Width, desc.Height, pixels);
 }
 
-std::vector<uint32_t> Crop(const std::vector<uint32_t>& pixels, uint32_t width, const Area& area)
+Pixels Crop(const Pixels& pixels, uint32_t width, const Area& area)
 {
-    std::vector<uint32_t> out(size_t(area.width) * area.height);
+    Pixels out(size_t(area.width) * area.height);
     for (uint32_t y = 0; y < area.height; ++y)
         std::memcpy(&out[size_t(y) * area.width], &pixels[size_t(area.top + y) * width + area.left],
                     size_t(area.width) * 4);
@@ -974,7 +1016,7 @@ std::vector<uint32_t> Crop(const std::vector<uint32_t>& pixels, uint32_t width, 
 
 // The pixels of an area of a surface. Only the area is read (of a compressed surface, the
 // rows of blocks that hold it): a small image out of a large one costs its own pixels.
-bool AreaPixels(IDirect3DSurface9& surface, const Area& area, std::vector<uint32_t>& pixels)
+bool AreaPixels(IDirect3DSurface9& surface, const Area& area, Pixels& pixels)
 {
     const D3DSURFACE_DESC& desc = surface.Desc();
     const std::span<const uint8_t> bytes = surface.Bytes();
@@ -989,7 +1031,7 @@ bool AreaPixels(IDirect3DSurface9& surface, const Area& area, std::vector<uint32
     const uint32_t end = std::min(desc.Height, (area.top + area.height + unit - 1) / unit * unit);
     const size_t offset = size_t(first / unit) * surface.Pitch();
     if (end <= first || offset > bytes.size()) return false;
-    std::vector<uint32_t> band;
+    Pixels band;
     if (!ReadPixels(desc.Format, bytes.subspan(offset), surface.Pitch(), desc.Width, end - first, band)) return false;
     pixels = Crop(band, desc.Width, {area.left, area.top - first, area.width, area.height});
     return true;
@@ -1007,13 +1049,13 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void*, 
     Area fromArea, toArea;
     if (!AreaOf(sourceRect, from, fromArea) || !AreaOf(destinationRect, to, toArea)) return D3DERR_INVALIDCALL;
     if (!WritablePixelFormat(to.Format)) return D3DERR_NOTAVAILABLE;
-    std::vector<uint32_t> pixels;
+    Pixels pixels;
     if (!AreaPixels(*source, fromArea, pixels)) return D3DERR_NOTAVAILABLE;
     const uint32_t kind = filter & 0xFF;
     pixels = Scale(pixels, fromArea.width, fromArea.height, toArea.width, toArea.height,
                    kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);
     // Whole-surface writes go straight in; a rectangle is merged into what is there.
-    std::vector<uint32_t> whole;
+    Pixels whole;
     if (toArea.width == to.Width && toArea.height == to.Height) {
         whole = std::move(pixels);
     } else {
@@ -1099,7 +1141,7 @@ HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** buffer, D3DXIMAGE_FILEFORMAT
     if (format != D3DXIFF_PNG) return D3DERR_NOTAVAILABLE;
     Area area;
     if (!AreaOf(rect, desc, area)) return D3DERR_INVALIDCALL;
-    std::vector<uint32_t> pixels;
+    Pixels pixels;
     if (!SurfacePixels(*surface, pixels)) return D3DERR_NOTAVAILABLE;
     pixels = Crop(pixels, desc.Width, area);
     const bool alpha = desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_X8B8G8R8 &&

@@ -3,7 +3,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace Platform {
@@ -119,6 +121,25 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, uint32_t channel
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+PictureDifference ComparePictures(const PngImage& a, const PngImage& b, int tolerance)
+{
+    PictureDifference difference;
+    difference.pixels = size_t(a.width) * a.height;
+    double sum = 0.0;
+    for (size_t p = 0; p < difference.pixels; ++p) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            const int delta = std::abs(int(a.rgba[p * 4 + c]) - int(b.rgba[p * 4 + c]));
+            worst = std::max(worst, delta);
+            if (c < 3) sum += delta;
+        }
+        difference.largest = std::max(difference.largest, worst);
+        if (worst > tolerance) ++difference.outside;
+    }
+    if (difference.pixels > 0) difference.mean = sum / double(difference.pixels * 3);
+    return difference;
 }
 
 }  // namespace Platform

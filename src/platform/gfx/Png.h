@@ -23,4 +23,20 @@ bool DecodePng(std::span<const uint8_t> bytes, PngImage& image, std::string& err
 // compression and filters. Empty on failure.
 std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, uint32_t channels, std::span<const uint8_t> pixels);
 
+// How far two pictures of one size are apart: the pixels with any channel further apart
+// than the tolerance, the largest channel difference, and the mean difference over the
+// colour channels. Alpha counts towards a pixel's tolerance, not the mean: the decoder
+// gives a picture without alpha an opaque one, and screenshots and goldens hold colour.
+struct PictureDifference {
+    size_t pixels = 0, outside = 0;
+    int largest = 0;
+    double mean = 0.0;
+
+    // At least `fraction` of the pixels within the tolerance (two empty pictures are).
+    bool Within(double fraction) const { return pixels == 0 || double(pixels - outside) >= fraction * double(pixels); }
+};
+
+// The pictures must be of one size.
+PictureDifference ComparePictures(const PngImage& a, const PngImage& b, int tolerance);
+
 }  // namespace Platform

@@ -4,6 +4,7 @@
 // typed password at the default size and at 1280 x 800, and the wheel over a list.
 #include "LoopbackRoad.h"
 #include "platform/Process.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -399,10 +400,7 @@ void ExpectLoginScreenPicture(const std::vector<std::string>& displaySettings, c
     }
     ASSERT_TRUE(fs::exists(shot)) << road.Report();
     EXPECT_EQ(road.CloseClient(kWindowStepMs).exitCode, 0) << road.Report();
-    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", shot.string(),
-                                                   (TestSupport::SourceDir() / "tests/golden" / golden).string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    EXPECT_TRUE(TestSupport::MatchesGolden(shot, TestSupport::SourceDir() / "tests/golden" / golden));
 }
 
 }  // namespace

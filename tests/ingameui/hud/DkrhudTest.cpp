@@ -1,6 +1,7 @@
 // The HUD tool, run as a person runs it: its lines, exit status and errors.
 #include "WalkOutput.h"
 #include "platform/gfx/Png.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -135,9 +136,7 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
                                                    TestSupport::SourceDir() / "content/files");
         ASSERT_EQ(drawn.status, 0) << name << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + name + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << name << ": " << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << name;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");

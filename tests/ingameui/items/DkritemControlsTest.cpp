@@ -1,6 +1,7 @@
 // `dkritem sockets`, `flask` and `place`, run as a person runs them (sockets in the
 // content, for their art): the printed layouts, the pictures of six linked sockets under
 // a held green gem and of a half-full flask, and bad usage.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,10 +137,7 @@ TEST(DkritemControls, SocketsAndAFlaskMatchTheirGoldenPictures)
         const auto drawn = ControlsInContent(args);
         ASSERT_EQ(drawn.status, 0) << c.golden << ": " << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / (std::string(c.golden) + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string(), "--tolerance", "3",
-                                                       "--fraction", "0.995"});
-        EXPECT_EQ(compared.out, "same\n") << c.golden << ": " << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << c.golden;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");

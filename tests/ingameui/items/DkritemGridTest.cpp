@@ -1,4 +1,5 @@
 // dkritem cell and click, run as people run them.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,10 +102,7 @@ TEST(DkritemCell, AHeldItemsHighlightAndTheTintsMatchTheGoldenPicture)
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(drawn.out, "cell 9 0 raw 9 1 snapped 702 0\n");
     const auto golden = TestSupport::SourceDir() / "tests/golden/item-grid-held-cap.png";
-    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", file, golden.string(), "--tolerance", "3",
-                                                   "--fraction", "0.995"});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, golden));
 }
 
 TEST(DkritemCell, BadUsageExitsTwo)

@@ -1,6 +1,7 @@
 // `dkritem tooltip`, run as a person runs it in the content: the five sample items' line
 // lists and pictures, the unusable warning hidden on request, and bad files and usage.
 #include "support/RelativePath.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,7 @@ TEST(DkritemTooltip, TheFiveSampleItemsMatchTheirGoldenPictures)
         const auto drawn = DkritemInContent({"tooltip", (kTooltips / (item + ".txt")).string(), "--screenshot", file});
         ASSERT_EQ(drawn.status, 0) << item << ": " << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / ("item-tooltip-" + item + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string(), "--tolerance", "3",
-                                                       "--fraction", "0.995"});
-        EXPECT_EQ(compared.out, "same\n") << item << ": " << compared.err;
+        EXPECT_TRUE(TestSupport::MatchesGolden(file, golden)) << item;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");

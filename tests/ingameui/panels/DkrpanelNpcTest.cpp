@@ -1,5 +1,6 @@
 // dkrpanel's NPC verbs run as people run them: the menu of talks with flags, a speech's
 // duration, and bad usage.
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,7 @@ TEST(DkrpanelNpc, TheMenuMatchesItsGoldenPicture)
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(drawn.status, 0) << drawn.err;
-    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", file,
-                                                   (TestSupport::SourceDir() / "tests/golden/panel-npc-menu.png").string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, TestSupport::SourceDir() / "tests/golden/panel-npc-menu.png"));
 }
 
 }  // namespace

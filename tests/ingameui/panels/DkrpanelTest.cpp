@@ -1,3 +1,4 @@
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,7 @@ TEST(Dkrpanel, TheCharacterPanelMatchesItsGoldenPicture)
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
-    const auto compared =
-        TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                {"compare", file, (TestSupport::SourceDir() / "tests/golden/panel-character.png").string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, TestSupport::SourceDir() / "tests/golden/panel-character.png"));
     for (const std::vector<std::string>& args : {std::vector<std::string>{"scene", "nothing", "--screenshot", "x.png"},
                                                  std::vector<std::string>{"scene", "character"}})
         EXPECT_EQ(Dkrpanel(args).status, 2) << args.size();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include <zlib.h>
 
@@ -213,6 +216,47 @@ TEST(D3DXTexture, MissingLevelsAreMadeForEveryFormatTheConverterReads)
                 for (const int shift : {0, 8, 16, 24})
                     ASSERT_NEAR(int(Channel(p, shift)), int(Channel(c.kept, shift)), c.tolerance)
                         << "level " << level << " shift " << shift << std::hex << " pixel " << p;
+        }
+    }
+}
+
+// Each made level's pixel is, channel by channel, the rounded mean of the 2 x 2 pixels
+// above it (an odd last row or column left out; at a width or height of one the pixel
+// beside is counted twice), from a top level whose every channel differs.
+TEST(D3DXTexture, MadeLevelsHoldTheRoundedMeansOfThePixelsAbove)
+{
+    Device device;
+    const std::pair<uint32_t, uint32_t> sizes[] = {{8, 8}, {5, 3}, {7, 6}, {1, 5}, {6, 1}, {2, 2}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ComPtr<IDirect3DTexture9> top;
+        ASSERT_EQ(device.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, top.Receive()), S_OK);
+        auto& bytes = top->Level(0).Bytes();
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(uint32_t(i * 2654435761u) >> 24);
+        ComPtr<ID3DXBuffer> file;
+        ASSERT_EQ(D3DXSaveTextureToFileInMemory(file.Receive(), D3DXIFF_DDS, top.Get(), nullptr), S_OK);
+        ComPtr<IDirect3DTexture9> loaded;
+        ASSERT_EQ(Load(device, {file->Bytes().begin(), file->Bytes().end()}, 0, loaded), S_OK);
+        ASSERT_GT(loaded->GetLevelCount(), 1u);
+        std::vector<uint32_t> above = Decoded(device, loaded->Level(0));
+        uint32_t w = width, h = height;
+        for (uint32_t level = 1; level < loaded->GetLevelCount(); ++level) {
+            const uint32_t halfW = std::max(w / 2, 1u), halfH = std::max(h / 2, 1u);
+            std::vector<uint32_t> expected(size_t(halfW) * halfH);
+            for (uint32_t y = 0; y < halfH; ++y)
+                for (uint32_t x = 0; x < halfW; ++x)
+                    for (const int shift : {0, 8, 16, 24}) {
+                        uint32_t sum = 0;
+                        for (const uint32_t sy : {y * 2, std::min(y * 2 + 1, h - 1)})
+                            for (const uint32_t sx : {x * 2, std::min(x * 2 + 1, w - 1)})
+                                sum += Channel(above[size_t(sy) * w + sx], shift);
+                        expected[size_t(y) * halfW + x] |= (sum + 2) / 4 << shift;
+                    }
+            const std::vector<uint32_t> made = Decoded(device, loaded->Level(level));
+            ASSERT_EQ(made, expected) << "level " << level;
+            above = made;
+            w = halfW;
+            h = halfH;
         }
     }
 }
