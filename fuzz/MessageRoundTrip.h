@@ -21,26 +21,38 @@
 namespace FuzzSupport {
 
 struct MessageLog : Network::MessageCallback {
+    explicit MessageLog(size_t inputSize) : inputSize(inputSize) {}
+
     std::vector<std::vector<uint8_t>> wires;
     std::vector<std::string> errors;
+    // The messages are written back one after another into one stream, each message's
+    // bytes being what its write added: a stream per message zeroed its two buffers of
+    // 128 KB, which took longer than reading and writing the message. A message read
+    // from the input writes back no more than the input, so a stream with less room
+    // left than that is replaced.
+    size_t inputSize;
+    std::unique_ptr<Network::SocketStream> out = Network::SocketStream::InMemory();
+
     void OnMessage(Network::SocketStream&, std::unique_ptr<Network::Message> message) override
     {
         // The stream never closes here: a null message is an id 0 byte in the input.
         if (!message) return wires.push_back({0});
-        auto out = Network::SocketStream::InMemory();
+        if (Network::SocketStream::kSendBufferSize - out->SendLength() < inputSize)
+            out = Network::SocketStream::InMemory();
+        const uint32_t before = out->SendLength();
         message->Clone()->Write(*out);
         if (auto* fields = dynamic_cast<const Network::FieldMessage*>(message.get())) {
             Network::FieldPrinter printer;
             fields->Print(printer);
         }
-        const auto written = out->SendBuffer();
+        const auto written = out->SendBuffer().subspan(before);
         wires.emplace_back(written.begin(), written.end());
     }
 };
 
 template <class Factory, class Cut> MessageLog RunFactory(std::span<const uint8_t> bytes, Cut cut)
 {
-    MessageLog log;
+    MessageLog log(bytes.size());
     Factory factory(log);
     Network::MessageDispatcher dispatcher;
     dispatcher.AddHandler(factory);
