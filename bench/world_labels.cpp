@@ -196,6 +196,8 @@ BENCHMARK(LabelsUpdate);
 struct PlainLabels {
     std::vector<Platform::D3DXVECTOR3> points;
     std::vector<UI::PointF> anchors;
+    // The labels' scale: they stand in screen pixels, their layout works in their units.
+    std::vector<UI::PointF> scales;
     std::vector<std::unique_ptr<UI::Frame>> frames;
     UI::LabelLayout layout;
 
@@ -208,6 +210,7 @@ struct PlainLabels {
             const UI::PointF centre = popup->GetNameRowCentre();
             const UI::PointF scale = label->GetScale();
             anchors.push_back({std::floor(centre.x) * scale.x, std::floor(centre.y) * scale.y});
+            scales.push_back(scale);
             auto frame = std::make_unique<UI::Frame>();
             frame->SetSize(label->GetWidth(), label->GetHeight());
             frames.push_back(std::move(frame));
@@ -226,10 +229,11 @@ void ProjectAndLayOutPlainly(benchmark::State& state)
         for (size_t i = 0; i < plain.points.size(); ++i) {
             const Platform::D3DXVECTOR2 at = stage.camera.WorldToScreen(plain.points[i]);
             UI::Frame& frame = *plain.frames[i];
+            const UI::PointF scale = plain.scales[i];
             const float x = at.x - plain.anchors[i].x, y = at.y - plain.anchors[i].y;
-            frame.SetPosition(x, y);
-            if (kScreenWidth + marginX > x && kScreenHeight + marginY > y && x + frame.GetWidth() >= -marginX &&
-                y + frame.GetHeight() >= -marginY)
+            frame.SetPosition(x / scale.x, y / scale.y);
+            if (kScreenWidth + marginX > x && kScreenHeight + marginY > y && x + frame.GetWidth() * scale.x >= -marginX &&
+                y + frame.GetHeight() * scale.y >= -marginY)
                 plain.layout.UpdateLabelOf(&frame, frame);
         }
         plain.layout.Layout();
