@@ -1,7 +1,10 @@
 // World labels: one update of the labels of 500 items lying on the ground in view of the
 // game's camera on the full HD screen (the label rule of each, its place over its object,
 // the overlap layout of those on screen), against projecting the same 500 points with the
-// camera. Goal: at most 20 times the projection. Each round of the labels the camera
+// camera. Goal: at most 20 times the projection. The projection places nothing, so a
+// second baseline does the update's own work plainly: the same points projected, a plain
+// frame of each label's size stood over its point as the label stands, and the same
+// overlap layout over those on screen; the update is compared with it too. Each round of the labels the camera
 // follows a point a little further along, as it follows a walking player, so every label
 // moves (the camera's own update is a small part of the round). The items
 // are the sample content's, on its sample ground item, under the UI of the source tree.
@@ -12,6 +15,7 @@
 #include "ingame/CameraFollow.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/hud/WorldLabels.h"
+#include "ingameui/items/WorldObjectPopup.h"
 #include "items/Components.h"
 #include "items/Item.h"
 #include "items/ItemRegistration.h"
@@ -36,6 +40,8 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -186,6 +192,59 @@ void LabelsUpdate(benchmark::State& state)
 }
 BENCHMARK(LabelsUpdate);
 
+// A plain frame for each label on screen, of its size and with its anchor point.
+struct PlainLabels {
+    std::vector<Platform::D3DXVECTOR3> points;
+    std::vector<UI::PointF> anchors;
+    // The labels' scale: they stand in screen pixels, their layout works in their units.
+    std::vector<UI::PointF> scales;
+    std::vector<std::unique_ptr<UI::Frame>> frames;
+    UI::LabelLayout layout;
+
+    explicit PlainLabels(Stage& stage) : points(stage.Points())
+    {
+        for (Game::GameObject* object : stage.items) {
+            const UI::Control* label = stage.labels->LabelOf(*object);
+            const auto* popup = dynamic_cast<const UI::WorldObjectPopup*>(label);
+            if (popup == nullptr) throw std::runtime_error("a ground item's label is no popup");
+            const UI::PointF centre = popup->GetNameRowCentre();
+            const UI::PointF scale = label->GetScale();
+            anchors.push_back({std::floor(centre.x) * scale.x, std::floor(centre.y) * scale.y});
+            scales.push_back(scale);
+            auto frame = std::make_unique<UI::Frame>();
+            frame->SetSize(label->GetWidth(), label->GetHeight());
+            frames.push_back(std::move(frame));
+        }
+    }
+};
+
+void ProjectAndLayOutPlainly(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    PlainLabels plain(stage);
+    const float marginX = UI::WorldLabels::kScreenMargin * kScreenWidth;
+    const float marginY = UI::WorldLabels::kScreenMargin * kScreenHeight;
+    for (auto _ : state) {
+        stage.Follow();
+        for (size_t i = 0; i < plain.points.size(); ++i) {
+            const Platform::D3DXVECTOR2 at = stage.camera.WorldToScreen(plain.points[i]);
+            UI::Frame& frame = *plain.frames[i];
+            const UI::PointF scale = plain.scales[i];
+            const float x = at.x - plain.anchors[i].x, y = at.y - plain.anchors[i].y;
+            frame.SetPosition(x / scale.x, y / scale.y);
+            if (kScreenWidth + marginX > x && kScreenHeight + marginY > y && x + frame.GetWidth() * scale.x >= -marginX &&
+                y + frame.GetHeight() * scale.y >= -marginY)
+                plain.layout.UpdateLabelOf(&frame, frame);
+        }
+        plain.layout.Layout();
+    }
+    size_t laidOut = plain.layout.Pending().size();
+    for (const UI::LabelGroup& group : plain.layout.Groups()) laidOut += group.members.size();
+    state.counters["laid_out"] = static_cast<double>(laidOut);
+    state.counters["groups"] = static_cast<double>(plain.layout.Groups().size());
+}
+BENCHMARK(ProjectAndLayOutPlainly);
+
 void ProjectPoints(benchmark::State& state)
 {
     Stage& stage = GetStage();
@@ -205,6 +264,12 @@ int main(int argc, char** argv)
 {
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    // The goal stands against the projection; the plain layout's ratio is printed beside it.
+    const auto update = reporter.nanoseconds.find("LabelsUpdate");
+    const auto plain = reporter.nanoseconds.find("ProjectAndLayOutPlainly");
+    if (update != reporter.nanoseconds.end() && plain != reporter.nanoseconds.end())
+        std::printf("the same update against the same layout done plainly: %.1f times ProjectAndLayOutPlainly\n",
+                    update->second / plain->second);
     return Bench::CompareRuns(reporter, "LabelsUpdate", "ProjectPoints",
                               "an update of the labels of 500 ground items", 20.0)
                ? 0

@@ -464,14 +464,21 @@ void Control::PlaceTooltipParts(PointF mouse, bool firstOnly)
     placement.screen = {static_cast<float>(manager.ScreenWidth()), static_cast<float>(manager.ScreenHeight())};
     placement.mouse = mouse;
     placement.cursorWidth = static_cast<float>(Platform::GetSystemMetrics(Platform::SM_CXCURSOR));
-    const PointF screen = GetScreenPosition();
-    placement.ownerPosition = ToPixels(screen.x, screen.y);
-    const PointF scale = GetScale();
-    placement.ownerSize = {GetWidth() * scale.x, GetHeight() * scale.y};
+    // Only the parts over and under the owner stand by it: its place on the screen (a walk
+    // up the tree) is found for them alone.
+    bool ownerPlaced = false;
     for (int32_t i = 0; i < kTooltipPartCount; ++i) {
         Control* part = tooltipParts_[static_cast<size_t>(i)];
         if (!part || (firstOnly && i != 0)) continue;
-        if (!PlaceTooltipPart(part, i)) PlaceTooltipPartDefault(*part, placement, i);
+        if (PlaceTooltipPart(part, i)) continue;
+        if (!ownerPlaced && (i == 1 || i == 2)) {
+            const PointF screen = GetScreenPosition();
+            placement.ownerPosition = ToPixels(screen.x, screen.y);
+            const PointF scale = GetScale();
+            placement.ownerSize = {GetWidth() * scale.x, GetHeight() * scale.y};
+            ownerPlaced = true;
+        }
+        PlaceTooltipPartDefault(*part, placement, i);
     }
     placingTooltip_ = false;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,36 @@ private:
     std::vector<uint32_t> wide_;
 };
 
+// The members' extent in their group's frame, from the very sums the overlap test makes,
+// so that an entry it misses overlaps none of them. Not usable when a sum is not a number
+// (such a member overlaps what the extent cannot tell).
+struct Extent {
+    bool usable = false;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool Misses(const LabelEntry& e) const
+    {
+        return usable && (e.x >= maxX || minX >= e.x + e.width || minY >= e.y + e.height || e.y >= maxY);
+    }
+};
+
+Extent ExtentOf(const LabelGroup& group)
+{
+    Extent extent;
+    if (group.members.empty()) return extent;
+    extent.minX = extent.minY = std::numeric_limits<float>::infinity();
+    extent.maxX = extent.maxY = -std::numeric_limits<float>::infinity();
+    for (const LabelEntry& m : group.members) {
+        const float right = m.x + m.width, bottom = m.y + m.height;
+        if (std::isnan(m.x) || std::isnan(m.y) || std::isnan(right) || std::isnan(bottom)) return Extent{};
+        extent.minX = std::min(extent.minX, m.x);
+        extent.minY = std::min(extent.minY, m.y);
+        extent.maxX = std::max(extent.maxX, right);
+        extent.maxY = std::max(extent.maxY, bottom);
+    }
+    extent.usable = true;
+    return extent;
+}
+
 }  // namespace
 
 bool LabelEntriesOverlap(const LabelEntry& a, const LabelEntry& b)
@@ -139,8 +170,8 @@ void LabelLayout::UpdateLabelOf(const void* key, Control& control)
 {
     laidOut_ = false;
     if (placesStale_) IndexPlaces();
-    if (const auto found = places_.find(key); found != places_.end()) {
-        RefreshIn(groups_[found->second.group], found->second.member, key, control);
+    if (const Place* found = FindPlace(key)) {
+        RefreshIn(groups_[found->group], found->member, key, control);
         return;
     }
     const PointF position = control.GetPosition();
@@ -148,13 +179,51 @@ void LabelLayout::UpdateLabelOf(const void* key, Control& control)
     pending_.push_back(LabelEntry{&control, position.x, position.y, size.x, size.y, 0, key});
 }
 
+namespace {
+
+size_t SlotOf(const void* key, size_t mask)
+{
+    // Keys are objects' addresses: their low bits are alike, the product spreads them.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
 void LabelLayout::IndexPlaces()
 {
-    places_.clear();
+    size_t count = 0;
+    for (const LabelGroup& group : groups_) count += group.members.size();
+    size_t size = 16;
+    while (size < count * 2) size *= 2;
+    places_.assign(size, Slot{nullptr, Place{0, 0}});
+    const size_t mask = size - 1;
+    hasNullPlace_ = false;
     for (size_t g = 0; g < groups_.size(); ++g)
-        for (size_t m = 0; m < groups_[g].members.size(); ++m)
-            places_.emplace(groups_[g].members[m].key, Place{g, m});
+        for (size_t m = 0; m < groups_[g].members.size(); ++m) {
+            const void* key = groups_[g].members[m].key;
+            // An empty slot holds no key, so a null key keeps its place aside.
+            if (key == nullptr) {
+                if (!hasNullPlace_) nullPlace_ = Place{g, m};
+                hasNullPlace_ = true;
+                continue;
+            }
+            size_t at = SlotOf(key, mask);
+            // The first place of a key wins, as a key is looked for in group order.
+            while (places_[at].key != nullptr && places_[at].key != key) at = (at + 1) & mask;
+            if (places_[at].key == nullptr) places_[at] = {key, Place{g, m}};
+        }
     placesStale_ = false;
+}
+
+const LabelLayout::Place* LabelLayout::FindPlace(const void* key) const
+{
+    if (key == nullptr) return hasNullPlace_ ? &nullPlace_ : nullptr;
+    const size_t mask = places_.size() - 1;
+    for (size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+        if (places_[at].key == key) return &places_[at].place;
+        if (places_[at].key == nullptr) return nullptr;
+    }
 }
 
 void LabelLayout::RefreshEntry(const void* key, Control& control)
@@ -174,6 +243,7 @@ void LabelLayout::RefreshIn(LabelGroup& group, size_t member, const void* key, C
     if (group.anchorKey != key) {
         LabelEntry& entry = group.members[member];
         group.stale = 0;
+        if (entry.width != size.x || entry.height != size.y) group.settled = 0;
         entry.control = &control;
         entry.width = size.x;
         entry.height = size.y;
@@ -183,6 +253,7 @@ void LabelLayout::RefreshIn(LabelGroup& group, size_t member, const void* key, C
     // The anchor is always a member; its index is checked all the same.
     auto anchor = group.members.begin() + std::min<size_t>(group.anchorIndex, group.members.size());
     if (anchor == group.members.end() || anchor->key != key) anchor = group.members.begin() + member;
+    if (anchor->width != size.x || anchor->height != size.y) group.settled = 0;
     anchor->control = &control;
     anchor->width = size.x;
     anchor->height = size.y;
@@ -191,7 +262,9 @@ void LabelLayout::RefreshIn(LabelGroup& group, size_t member, const void* key, C
     group.anchorSeen = 1;
     const PointF p = control.GetPosition();
     if (group.anchorReset) {
-        // Re-based on the new anchor: every label keeps its absolute position.
+        // Re-based on the new anchor: every label keeps its absolute position (give or
+        // take the rounding, so the members are compared again).
+        group.settled = 0;
         for (LabelEntry& m : group.members) {
             m.x = m.x + group.originX - p.x;
             m.y = m.y + group.originY - p.y;
@@ -289,6 +362,7 @@ void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
     entry.y = bestY;
     GrowBounds(group, group.originX + entry.x, group.originY + entry.y, entry.width, entry.height);
     group.members.push_back(entry);
+    group.settled = 0;
 }
 
 void LabelLayout::RecomputeBounds(LabelGroup& group)
@@ -311,7 +385,7 @@ void LabelLayout::PruneGroup(LabelGroup& group)
         group.members.clear();
         return;
     }
-    std::erase_if(group.members, [](const LabelEntry& m) { return m.stale != 0; });
+    if (std::erase_if(group.members, [](const LabelEntry& m) { return m.stale != 0; }) != 0) group.settled = 0;
     group.stale = group.members.empty() ? 1 : 0;
     RecomputeBounds(group);
 }
@@ -323,6 +397,7 @@ void LabelLayout::ResetAnchors()
         group.anchorKey = group.members.front().key;
         group.anchorIndex = 0;
         group.anchorReset = 1;
+        group.settled = 0;
     }
 }
 
@@ -357,7 +432,8 @@ void LabelLayout::ResolveWithinGroups(bool& changed)
     placesStale_ = true;
     KeptMembers kept;
     for (LabelGroup& group : groups_) {
-        if (group.members.size() < 2) continue;
+        // A group whose members were found apart and have not changed since still are.
+        if (group.members.size() < 2 || group.settled) continue;
         bool lost = false;
         // A small group compares each member with every earlier one; a large one with
         // those near it.
@@ -394,6 +470,7 @@ void LabelLayout::ResolveWithinGroups(bool& changed)
             lost = true;
         }
         if (lost) RecomputeBounds(group);
+        group.settled = lost ? 0 : 1;
     }
     PlacePending();
 }
@@ -408,10 +485,12 @@ void LabelLayout::MergeOverlappingGroups(bool& changed)
             const LabelGroup& gj = groups_[j];
             const LabelGroup& gi = groups_[i];
             if (!GroupsTouch(gj, gi)) continue;
+            const Extent extent = ExtentOf(gj);
             for (size_t q = 0; q < gi.members.size() && !merged; ++q) {
                 LabelEntry inJ = gi.members[q];
                 inJ.x += gi.originX - gj.originX;
                 inJ.y += gi.originY - gj.originY;
+                if (extent.Misses(inJ)) continue;
                 for (size_t r = 0; r < gj.members.size(); ++r) {
                     if (!LabelEntriesOverlap(inJ, gj.members[r])) continue;
                     MergeGroups(j, i, q, r);
@@ -459,6 +538,7 @@ void LabelLayout::MergeGroups(size_t into, size_t from, size_t q, size_t r)
         member.y = ay - gj.originY;
         gj.members.push_back(member);
     }
+    gj.settled = 0;
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
@@ -516,6 +596,7 @@ void LabelLayout::RemoveLabelOf(const void* key)
                                          [key](const LabelEntry& m) { return m.key == key; });
         if (member == group->members.end()) continue;
         group->members.erase(member);
+        group->settled = 0;
         if (group->members.empty()) {
             groups_.erase(group);
             return;

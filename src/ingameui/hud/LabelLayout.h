@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace UI {
@@ -41,6 +40,10 @@ struct LabelGroup {
     uint8_t anchorReset = 0;
     uint32_t anchorIndex = 0;
     const void* anchorKey = nullptr;
+    // Set when a pass found no member covering an earlier one, cleared by every change of
+    // the members (who, where in the group, how large) or of the anchor: until then the
+    // members need not be compared again.
+    uint8_t settled = 0;
 };
 
 // True when the rectangles share area; rectangles that only touch do not overlap.
@@ -89,7 +92,16 @@ private:
     // RefreshEntry in the group that holds the key at `member`.
     void RefreshIn(LabelGroup& group, size_t member, const void* key, Control& control);
 
-    std::unordered_map<const void*, Place> places_;
+    // The keys' places in an open table (a power of two slots, at most half full), made
+    // again in place after the groups change.
+    struct Slot {
+        const void* key;
+        Place place;
+    };
+    const Place* FindPlace(const void* key) const;
+    std::vector<Slot> places_;
+    Place nullPlace_{0, 0};
+    bool hasNullPlace_ = false;
     bool placesStale_ = true;
     bool laidOut_ = false;
     std::vector<LabelGroup> groups_;

@@ -28,9 +28,10 @@ namespace UI {
 
 namespace {
 
-constexpr const wchar_t* kTownNote = kTownNoteName;
-constexpr const wchar_t* kWeaponNote = kWeaponNoteName;
-constexpr const wchar_t* kCostNote = kCostNoteName;
+// Views, so that comparing a name with them does not count its letters each time.
+constexpr std::wstring_view kTownNote = kTownNoteName;
+constexpr std::wstring_view kWeaponNote = kWeaponNoteName;
+constexpr std::wstring_view kCostNote = kCostNoteName;
 constexpr int32_t kUseBoundSkill1 = 5;
 constexpr int32_t kAttackInPlace = 10;
 constexpr int32_t kDetonateMinesAction = 12;
@@ -48,15 +49,15 @@ int32_t Wrap(int64_t value)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-Popup* MakeNote(const wchar_t* name, const std::wstring& text)
+Popup* MakeNote(std::wstring_view name, const std::wstring& text)
 {
     auto popup = std::make_unique<Popup>();
-    popup->SetName(name);
+    popup->SetName(std::wstring(name));
     popup->SetText(text);
     return popup.release();
 }
 
-bool PartNamed(const Control& control, int32_t index, const wchar_t* name)
+bool PartNamed(const Control& control, int32_t index, std::wstring_view name)
 {
     const Control* part = control.GetTooltipPart(index);
     return part != nullptr && part->GetName() == name;
@@ -241,7 +242,7 @@ void SkillsBar::SetSession(Network::InstanceSession* session)
     if (!town) {
         inTown_ = false;
         for (int32_t index = 0; index < kKeySlots; ++index) UpdateKeyLabel(index);
-        Children().ForEach([](Control* child) { child->DeleteTooltipPartByName(kTownNote); });
+        Children().ForEach([](Control* child) { child->DeleteTooltipPartByName(std::wstring(kTownNote)); });
     } else if (!inTown_) {
         inTown_ = true;
         Children().ForEach([](Control* child) { child->SetTooltipPart(0, MakeNote(kTownNote, kTownNoteText)); });
@@ -358,11 +359,16 @@ void SkillsBar::ShowCostNote(SkillSlot& slot, std::wstring_view text)
 {
     if (!slot.costNote) {
         slot.costNote = std::make_unique<Popup>();
-        slot.costNote->SetName(kCostNote);
+        slot.costNote->SetName(std::wstring(kCostNote));
         // Held by the icon, owned by the slot: the icon must never delete it.
         slot.costNote->SetOwnedByParent(false);
+        slot.costNoteText.clear();
     }
-    slot.costNote->SetText(std::wstring(text));  // unchanged text is no work
+    // Pools swing often; the text (one of two) seldom changes.
+    if (slot.costNoteText != text) {
+        slot.costNoteText.assign(text);
+        slot.costNote->SetText(slot.costNoteText);
+    }
     slot.icon->SetTooltipPart(0, slot.costNote.get());
 }
 

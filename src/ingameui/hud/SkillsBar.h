@@ -45,6 +45,8 @@ struct SkillSlot {
     // The slot's own cost note, made once and put on or taken off part 0 as the pools
     // change; the bar owns it, the icon only holds it.
     std::unique_ptr<Popup> costNote;
+    // The text last given to the cost note (it is given no other).
+    std::wstring costNoteText;
 };
 
 // The recharge clock of a skill with limited uses at the tick count `now`.

@@ -52,9 +52,13 @@ bool TargetableOff(const Game::GameObject& object)
 
 // Where a label stands in the world: the object's drawn place at its height, raised by
 // its selection height unless it is an area transition.
-Platform::D3DXVECTOR3 LabelPoint(const Game::GameObject& object, const Game::Render& render, bool raise)
+const Game::Positioned* PositionedOf(const Game::GameObject& object)
 {
-    const auto* positioned = dynamic_cast<const Game::Positioned*>(&object.GetPositioned());
+    return dynamic_cast<const Game::Positioned*>(&object.GetPositioned());
+}
+
+Platform::D3DXVECTOR3 LabelPoint(const Game::Positioned* positioned, const Game::Render& render, bool raise)
+{
     const Utility::PointF at = positioned != nullptr ? positioned->Drawn() : Utility::PointF{0.0f, 0.0f};
     float z = render.CurrentHeight();
     if (raise) z -= render.SelectionHeight();
@@ -222,7 +226,12 @@ void WorldLabels::CreateLabel(Game::GameObject& object)
     label->MouseLeave.Add(this, &WorldLabels::OnLabelMouseLeave);
     label->MouseDown.Add(this, &WorldLabels::OnLabelMouseDown);
     labels_[&object] = label;
-    owners_[label] = {&object, ground, render, dynamic_cast<const WorldObjectPopup*>(label), IsAreaTransition(object),
+    owners_[label] = {&object,
+                      ground,
+                      render,
+                      PositionedOf(object),
+                      dynamic_cast<const WorldObjectPopup*>(label),
+                      IsAreaTransition(object),
                       IsSmallChest(&object)};
     // Hit testing takes the last child first: other labels win where they overlap.
     if (ground != nullptr) labelLayer_->Children().Add(0, label);
@@ -238,7 +247,7 @@ Control* WorldLabels::CreateNamedLabel(Game::GameObject& object)
     labelLayer_->Children().Append(made.release());
     label->Fit();
     if (camera_ != nullptr)
-        StandAt(*label, camera_->WorldToScreen(LabelPoint(object, render, true)),
+        StandAt(*label, camera_->WorldToScreen(LabelPoint(PositionedOf(object), render, true)),
                 {label->GetWidth() * 0.5f, label->GetHeight() * 0.5f});
     return label;
 }
@@ -272,7 +281,7 @@ Control* WorldLabels::CreateItemLabel(Game::GameObject& object)
     }
     popup->ApplyAutoLayout();
     if (camera_ != nullptr)
-        StandAt(*popup, camera_->WorldToScreen(LabelPoint(object, *Game::GetRenderComponent(object), true)),
+        StandAt(*popup, camera_->WorldToScreen(LabelPoint(PositionedOf(object), *Game::GetRenderComponent(object), true)),
                 {popup->GetWidth() * 0.5f, popup->GetHeight() * 0.5f});
 
     std::unique_ptr<ItemPreview> preview = CreateItemPreview(session_, *ground.Item(), true, false);
@@ -296,7 +305,7 @@ void WorldLabels::PlaceLabel(const Owner& owner, Control& label)
 {
     if (owner.object->PendingRemoval() || camera_ == nullptr || owner.render == nullptr) return;
     const Platform::D3DXVECTOR2 projected =
-        camera_->WorldToScreen(LabelPoint(*owner.object, *owner.render, !owner.transition));
+        camera_->WorldToScreen(LabelPoint(owner.positioned, *owner.render, !owner.transition));
     StandAt(label, projected,
             owner.popup != nullptr ? owner.popup->GetNameRowCentre()
                                    : PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f});

@@ -17,6 +17,7 @@
 
 namespace Game {
 class GameObject;
+class Positioned;
 class Render;
 class WorldItem;
 }
@@ -110,6 +111,7 @@ private:
         Game::GameObject* object = nullptr;
         Game::WorldItem* ground = nullptr;
         const Game::Render* render = nullptr;
+        const Game::Positioned* positioned = nullptr;
         const WorldObjectPopup* popup = nullptr;
         bool transition = false;
         bool smallChest = false;

@@ -65,7 +65,7 @@ SocialCategory& FriendsList::CategoryOf(Category category) const { return *categ
 Control* FriendsList::RowOf(const std::wstring& account) const
 {
     const auto found = rows_.find(account);
-    return found == rows_.end() ? nullptr : found->second;
+    return found == rows_.end() ? nullptr : found->second.control;
 }
 
 std::vector<std::wstring> FriendsList::Accounts(Category category) const
@@ -90,41 +90,44 @@ void FriendsList::Route(const std::wstring& account, bool isFriend, const Networ
     }
 }
 
-Control* FriendsList::CreateRow(const std::wstring& account, Category category)
+FriendsList::Row* FriendsList::CreateRow(const std::wstring& account, Category category)
 {
     VerticalLayout& list = CategoryOf(category).List();
-    if (Control* existing = RowOf(account)) {
-        if (existing->GetParent() == &list) return nullptr;
+    if (const auto existing = rows_.find(account); existing != rows_.end()) {
+        if (existing->second.category == category) return nullptr;
         RemoveRow(account);
     }
-    auto* row = AppendNew<VerticalLayout>(list);
-    row->SetName(account);
-    row->SetWidth(list.GetWidth());
-    row->SetAutoSpan(true, false);
-    row->SetAutoSize(false, true);
-    rows_[account] = row;
-    return row;
+    auto* control = AppendNew<VerticalLayout>(list);
+    control->SetName(account);
+    control->SetWidth(list.GetWidth());
+    control->SetAutoSpan(true, false);
+    control->SetAutoSize(false, true);
+    Row& row = rows_[account];
+    row = {control, category, nullptr, nullptr};
+    return &row;
 }
 
-void FriendsList::AddLine(Control& row, const std::wstring& account, uint32_t flags)
+void FriendsList::AddLine(Row& row, const std::wstring& account, uint32_t flags)
 {
-    auto* line = AppendNew<AccountLine>(row, account, nullptr, flags);
-    line->SetWidth(row.GetWidth());
+    auto* line = AppendNew<AccountLine>(*row.control, account, nullptr, flags);
+    line->SetWidth(row.control->GetWidth());
     line->SetAutoSpan(true, false);
     linesToBind_.push_back(line);
+    row.line = line;
 }
 
-void FriendsList::AddBar(Control& row, const std::wstring& account)
+void FriendsList::AddBar(Row& row, const std::wstring& account)
 {
-    auto* bar = AppendNew<CharacterBar>(row, account, nullptr,
+    auto* bar = AppendNew<CharacterBar>(*row.control, account, nullptr,
                                         CharacterBar::kLeftCap | CharacterBar::kRightCap | CharacterBar::kLeagueArt |
                                             CharacterBar::kTakesMouse);
     barsToBind_.push_back(bar);
+    row.bar = bar;
 }
 
 void FriendsList::AddOnlineRow(const std::wstring& account)
 {
-    Control* row = CreateRow(account, Category::Online);
+    Row* row = CreateRow(account, Category::Online);
     if (row == nullptr) return;
     AddLine(*row, account, AccountLine::kRightCap | AccountLine::kOptionsButton);
     AddBar(*row, account);
@@ -132,18 +135,18 @@ void FriendsList::AddOnlineRow(const std::wstring& account)
 
 void FriendsList::AddOfflineRow(const std::wstring& account)
 {
-    Control* row = CreateRow(account, Category::Offline);
+    Row* row = CreateRow(account, Category::Offline);
     if (row == nullptr) return;
     AddLine(*row, account, AccountLine::kRightCap | AccountLine::kOptionsButton);
 }
 
 void FriendsList::AddInvitationRow(const std::wstring& account)
 {
-    Control* row = CreateRow(account, Category::Invitations);
+    Row* row = CreateRow(account, Category::Invitations);
     if (row == nullptr) return;
     AddLine(*row, account, AccountLine::kRightCap);
     AddBar(*row, account);
-    auto* answer = AppendNew<InvitationNotice>(*row, L"", L"");
+    auto* answer = AppendNew<InvitationNotice>(*row->control, L"", L"");
     answer->SetHorizontalAnchor(kAnchorCentre, 0.0f);
     // Neither answer changes the list: the row goes when the session reports the change.
     const auto name = std::make_shared<const std::wstring>(account);
@@ -159,7 +162,7 @@ void FriendsList::RemoveRow(const std::wstring& account)
 {
     const auto found = rows_.find(account);
     if (found == rows_.end()) return;
-    toDelete_.push_back(found->second);
+    toDelete_.push_back(found->second.control);
     rows_.erase(found);
 }
 
@@ -174,23 +177,23 @@ void FriendsList::OnFriendRemoved(const std::wstring& account) { RemoveRow(accou
 void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord&)
 {
     if (session_ == nullptr) return;
-    const auto listed = session_->Friends().find(now.playerName);
-    if (listed == session_->Friends().end()) return;
-    Control* row = RowOf(now.playerName);
+    // An account without a row is not listed; a listed one is a friend unless its row
+    // stands among the invitations.
+    auto found = rows_.find(now.playerName);
+    if (found == rows_.end()) return;
     // A row already in its category stays; another is made there.
-    if (row == nullptr || row->GetParent() != &CategoryOf(CategoryFor(listed->second.first, &now)).List()) {
-        Route(now.playerName, listed->second.first, &now);
-        row = RowOf(now.playerName);
+    const bool isFriend = found->second.category != Category::Invitations;
+    if (found->second.category != CategoryFor(isFriend, &now)) {
+        Route(now.playerName, isFriend, &now);
+        found = rows_.find(now.playerName);
     }
-    // Only the changed player's row follows the change; a row just made refreshes when
-    // it is bound at the next update.
-    if (row != nullptr)
-        for (Control* part : row->Children().List()) {
-            if (auto* line = dynamic_cast<AccountLine*>(part); line != nullptr && line->Session() == session_)
-                line->Refresh();
-            else if (auto* bar = dynamic_cast<CharacterBar*>(part); bar != nullptr && bar->Session() == session_)
-                bar->Refresh();
-        }
+    // Only the changed player's row follows the change, from the record it came with; a
+    // row just made refreshes when it is bound at the next update.
+    if (found != rows_.end()) {
+        const Row& row = found->second;
+        if (row.line != nullptr && row.line->Session() == session_) row.line->Refresh(&now);
+        if (row.bar != nullptr && row.bar->Session() == session_) row.bar->Refresh(&now);
+    }
     UpdateTitles();
 }
 

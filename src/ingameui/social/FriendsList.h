@@ -7,8 +7,8 @@
 #include "ui/Frame.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Network {
@@ -48,16 +48,25 @@ public:
     Network::InstanceSession* Session() const { return session_; }
 
 private:
+    // An account's row and the parts a change of its player reaches, kept when the row is
+    // made so that a change finds them without looking through the row.
+    struct Row {
+        Control* control = nullptr;
+        Category category = Category::Online;
+        AccountLine* line = nullptr;
+        CharacterBar* bar = nullptr;
+    };
+
     // The record (null: not known) says whether a friend is online.
     void Route(const std::wstring& account, bool isFriend, const Network::KnownPlayerRecord* record);
     static Category CategoryFor(bool isFriend, const Network::KnownPlayerRecord* record);
-    Control* CreateRow(const std::wstring& account, Category category);
+    Row* CreateRow(const std::wstring& account, Category category);
     void AddOnlineRow(const std::wstring& account);
     void AddOfflineRow(const std::wstring& account);
     void AddInvitationRow(const std::wstring& account);
     void RemoveRow(const std::wstring& account);
-    void AddLine(Control& row, const std::wstring& account, uint32_t flags);
-    void AddBar(Control& row, const std::wstring& account);
+    void AddLine(Row& row, const std::wstring& account, uint32_t flags);
+    void AddBar(Row& row, const std::wstring& account);
 
     void OnFriendChanged(const std::wstring& account, const bool& isFriend, const bool& isInvitation);
     void OnFriendRemoved(const std::wstring& account);
@@ -67,7 +76,8 @@ private:
     ScrollableFrame* scroll_ = nullptr;
     VerticalLayout* layout_ = nullptr;
     SocialCategory* categories_[3] = {};
-    std::map<std::wstring, Control*> rows_;
+    // Every account the session lists has a row here, from its listing to its removal.
+    std::unordered_map<std::wstring, Row> rows_;
     std::vector<Control*> toDelete_;
     std::vector<AccountLine*> linesToBind_;
     std::vector<CharacterBar*> barsToBind_;

@@ -253,9 +253,10 @@ std::wstring AccountLine::GetInfoText() const { return info_->GetText(); }
 
 void AccountLine::SetInfoText(const std::wstring& text) { info_->SetText(text); }
 
-void AccountLine::Refresh()
+void AccountLine::Refresh() { Refresh(FindAccount(session_, account_)); }
+
+void AccountLine::Refresh(const Network::KnownPlayerRecord* record)
 {
-    const Network::KnownPlayerRecord* record = FindAccount(session_, account_);
     known_ = record != nullptr;
     if (record == nullptr) {
         shown_ = {};
@@ -425,9 +426,16 @@ void CharacterBar::OnPlayerChanged(const Network::KnownPlayerRecord& now, const 
     if (now.playerName == account_) Refresh();
 }
 
-void CharacterBar::Refresh()
+void CharacterBar::Refresh() { Refresh(FindAccount(session_, account_)); }
+
+bool CharacterBar::Shown::Matches(const Network::KnownPlayerRecord& record) const
 {
-    const Network::KnownPlayerRecord* record = FindAccount(session_, account_);
+    return valid && characterName == record.characterName && level == record.level &&
+           characterClass == record.characterClass && area == record.area && online == record.online;
+}
+
+void CharacterBar::Refresh(const Network::KnownPlayerRecord* record)
+{
     if (record == nullptr) {
         shown_ = {};
         for (AdvancedLabel* label : {name_, info_, area_}) label->SetText(L"");
@@ -436,9 +444,8 @@ void CharacterBar::Refresh()
         difficultyIcon_->SetImage(ImageReference(), false);
         return;
     }
-    const Shown shown{true, record->characterName, record->level, record->characterClass, record->area, record->online};
-    if (shown == shown_) return;
-    shown_ = shown;
+    if (shown_.Matches(*record)) return;
+    shown_ = {true, record->characterName, record->level, record->characterClass, record->area, record->online};
     if (record->characterName.empty()) {
         name_->SetVisible(false);
     } else {

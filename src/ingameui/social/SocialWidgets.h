@@ -94,6 +94,8 @@ public:
     // reaches every line of the owner).
     void SetSession(Network::InstanceSession* session, bool follow = true);
     void Refresh();
+    // With the session's record of the account already found (null: not known).
+    void Refresh(const Network::KnownPlayerRecord* record);
     void UpdateStatusText();
     std::wstring GetInfoText() const;
     // The owner's own info text (with kKeepInfoText the status never replaces it).
@@ -157,6 +159,8 @@ public:
     // As AccountLine::SetSession.
     void SetSession(Network::InstanceSession* session, bool follow = true);
     void Refresh();
+    // As AccountLine::Refresh.
+    void Refresh(const Network::KnownPlayerRecord* record);
     void OnMouseDown(MouseEvent& event) override;
 
     const std::wstring& Account() const { return account_; }
@@ -198,7 +202,7 @@ private:
         uint8_t characterClass = 0;
         uint32_t area = 0;
         uint8_t online = 0;
-        bool operator==(const Shown&) const = default;
+        bool Matches(const Network::KnownPlayerRecord& record) const;
     } shown_;
 };
 

@@ -626,9 +626,20 @@ void InstanceSession::UpsertKnownPlayer(const KnownPlayerRecord& record)
         KnownPlayerUpdated.Invoke(inserted->second, KnownPlayerRecord(record));
         return;
     }
-    const KnownPlayerRecord old = found->second;
+    if (replacing_) {
+        const KnownPlayerRecord old = found->second;
+        found->second = record;
+        KnownPlayerUpdated.Invoke(found->second, old);
+        return;
+    }
+    replacing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{replacing_};
+    replaced_ = found->second;
     found->second = record;
-    KnownPlayerUpdated.Invoke(found->second, old);
+    KnownPlayerUpdated.Invoke(found->second, replaced_);
 }
 
 bool InstanceSession::InMyParty(const std::wstring& characterName) const

@@ -400,6 +400,11 @@ private:
     uint32_t pendingPartyId_ = 0;
     // Ordered by name so that walks of the known players never depend on hashing.
     std::map<std::wstring, KnownPlayerRecord> knownPlayers_;
+    // The record a change replaced, held for the change's event: copied into the same
+    // strings each time, not made and freed per change (a change raised while another's
+    // event runs keeps its own).
+    KnownPlayerRecord replaced_;
+    bool replacing_ = false;
     std::array<uint8_t, 16> statusRecord_{};
     std::pair<float, float> cursorGroundPosition_{};
     Game::Actor* localActor_ = nullptr;

@@ -513,6 +513,38 @@ TEST_F(Sessions, AListenerLeavingAKnownPlayerUpdateLetsTheOthersHearIt)
     EXPECT_EQ(heard, (std::vector<std::wstring>{L"one<one", L"two<one"}));
 }
 
+TEST_F(Sessions, AChangeMadeWhileAnotherIsHeardKeepsEachItsOwnFormerRecord)
+{
+    const auto record = [](const wchar_t* name, const wchar_t* status) {
+        Network::KnownPlayerRecord r;
+        r.playerName = name;
+        r.statusText = status;
+        return r;
+    };
+    session_->UpsertKnownPlayer(record(L"Al", L"one"));
+    session_->UpsertKnownPlayer(record(L"Bo", L"first"));
+    std::vector<std::wstring> heard;
+    // The first listener changes another player while it hears Al's change, and reads
+    // Al's former record only after that.
+    session_->KnownPlayerUpdated.AddFixed(
+        [&](const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before) {
+            if (now.playerName != L"Al") return;
+            session_->UpsertKnownPlayer(record(L"Bo", L"second"));
+            heard.push_back(L"outer " + now.playerName + L" " + now.statusText + L"<" + before.statusText);
+        });
+    session_->KnownPlayerUpdated.AddFixed(
+        [&](const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before) {
+            heard.push_back(now.playerName + L" " + now.statusText + L"<" + before.statusText);
+        });
+    for (int round = 0; round < 2; ++round) {
+        heard.clear();
+        session_->UpsertKnownPlayer(record(L"Al", round == 0 ? L"two" : L"three"));
+        const std::wstring al = round == 0 ? L"Al two<one" : L"Al three<two";
+        const std::wstring bo = round == 0 ? L"Bo second<first" : L"Bo second<second";
+        EXPECT_EQ(heard, (std::vector<std::wstring>{bo, L"outer " + al, al})) << "round " << round;
+    }
+}
+
 TEST_F(Sessions, PlainRequestsSendTheirOneMessage)
 {
     const auto bytes = [](std::initializer_list<uint8_t> b) { return Bytes(b); };
