@@ -16,6 +16,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -623,6 +624,14 @@ int32_t DrawLaidOut(const Atlas& atlas, const Atlas::Layout& layout, const TEXTM
     if (single && (format & DT_BOTTOM)) top = rect.bottom - height;
 
     const bool clip = (format & DT_NOCLIP) == 0;
+    // Glyphs of one page in a row go to the sprite together.
+    std::array<ID3DXSprite::Piece, 128> pieces;
+    size_t queued = 0;
+    int32_t queuedPage = -1;
+    const auto send = [&] {
+        if (queued != 0) drawer->DrawPieces(atlas.pages[size_t(queuedPage)].Get(), std::span(pieces).first(queued), colour);
+        queued = 0;
+    };
     for (size_t l = 0; l < layout.lines.size() && drawer != nullptr; ++l) {
         const Atlas::LaidLine& line = layout.lines[l];
         int32_t x = rect.left;
@@ -645,11 +654,15 @@ int32_t DrawLaidOut(const Atlas& atlas, const Atlas::Layout& layout, const TEXTM
                 glyphTop = std::max(glyphTop, rect.top);
             }
             if (source.right > source.left && source.bottom > source.top) {
-                const D3DXVECTOR3 at{float(left), float(glyphTop), 0.0f};
-                drawer->Draw(atlas.pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
+                if (glyph.page != queuedPage || queued == pieces.size()) {
+                    send();
+                    queuedPage = glyph.page;
+                }
+                pieces[queued++] = {source, float(left), float(glyphTop)};
             }
         }
     }
+    if (drawer != nullptr) send();
     return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect.top + height : height;
 }
 
