@@ -70,13 +70,14 @@ HRESULT ID3DXSprite::DrawPieces(IDirect3DTexture9* texture, std::span<const Piec
             std::memcpy(at + offsetof(Vertex, u), &u, 4);
             std::memcpy(at + offsetof(Vertex, v), &v, 4);
         };
-        // Triangles 0 1 2 and 1 3 2 of the corners.
+        // Triangles 0 1 2 and 1 3 2 of the corners. The shared corners are worked out
+        // again rather than read back from the bytes just stored (a stall).
         corner(0, x, y, u0, v0);
         corner(1, x + w, y, u1, v0);
         corner(2, x, y + h, u0, v1);
+        corner(3, x + w, y, u1, v0);
         corner(4, x + w, y + h, u1, v1);
-        std::memcpy(out + 3 * sizeof(Vertex), out + 1 * sizeof(Vertex), sizeof(Vertex));
-        std::memcpy(out + 5 * sizeof(Vertex), out + 2 * sizeof(Vertex), sizeof(Vertex));
+        corner(5, x, y + h, u0, v1);
         out += kQuadBytes;
     }
     // A run goes on while its quads lie side by side in the bytes of one frame.
