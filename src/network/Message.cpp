@@ -16,17 +16,17 @@
 namespace Network {
 
 #if defined(__SANITIZE_ADDRESS__) || DKR_HAS_ASAN
-void PoisonKeptMessage(const void* message, size_t size)
+void PoisonKeptMessage(const void* message)
 {
-    __asan_poison_memory_region(message, size);
+    __asan_poison_memory_region(message, sizeof(void*));
 }
-void UnpoisonKeptMessage(const void* message, size_t size)
+void UnpoisonKeptMessage(const void* message)
 {
-    __asan_unpoison_memory_region(message, size);
+    __asan_unpoison_memory_region(message, sizeof(void*));
 }
 #else
-void PoisonKeptMessage(const void*, size_t) {}
-void UnpoisonKeptMessage(const void*, size_t) {}
+void PoisonKeptMessage(const void*) {}
+void UnpoisonKeptMessage(const void*) {}
 #endif
 
 uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes)

@@ -13,10 +13,12 @@
 
 namespace Network {
 
-// Marks a kept message's bytes out of bounds to AddressSanitizer and back (nothing
-// without it).
-void PoisonKeptMessage(const void* message, size_t size);
-void UnpoisonKeptMessage(const void* message, size_t size);
+// Marks a kept message's first word (its table of virtual functions) out of bounds to
+// AddressSanitizer and back (nothing without it): a stale pointer's call or delete is
+// caught. The rest stays readable, since the leak checker looks for the kept texts'
+// and lists' memory only in memory it may read.
+void PoisonKeptMessage(const void* message);
+void UnpoisonKeptMessage(const void* message);
 
 class Message {
 public:
@@ -43,8 +45,8 @@ protected:
 // gone. A kind takes part by deriving from RecycledMessage of itself and being read
 // through ReadMessage. What a message shares (items, inventories) is let go as it is
 // kept, so a kept message holds nothing else alive; under AddressSanitizer a kept
-// message is out of bounds to all until it is handed out again, as freed memory would
-// be. A thread's kept messages are destroyed when it ends.
+// message cannot be called through until it is handed out again. A thread's kept
+// messages are destroyed when it ends.
 template <class M> class RecycledMessage {
 public:
     static constexpr size_t kKeptPerKind = 16;
@@ -57,7 +59,7 @@ public:
             Shelf& shelf = ThisThreadsShelf();
             if (shelf.count != 0) {
                 M* message = shelf.messages[--shelf.count];
-                UnpoisonKeptMessage(message, sizeof(M));
+                UnpoisonKeptMessage(message);
                 message->id = id;
                 return std::unique_ptr<M>(message);
             }
@@ -81,7 +83,7 @@ public:
             if (shelf.count < kKeptPerKind) {
                 message->Vacate();
                 shelf.messages[shelf.count++] = message;
-                PoisonKeptMessage(message, sizeof(M));
+                PoisonKeptMessage(message);
                 return;
             }
         }
@@ -98,7 +100,7 @@ private:
             ShelfGone() = true;
             while (count != 0) {
                 M* message = messages[--count];
-                UnpoisonKeptMessage(message, sizeof(M));
+                UnpoisonKeptMessage(message);
                 message->~M();
                 ::operator delete(static_cast<void*>(message));
             }
