@@ -8,7 +8,8 @@
 // thread's processor time; the world's thread and the rasterizer's are not the client's.
 //
 // Against the same frame with the interface hidden (the UI root's frame not shown: the
-// tree is still updated, as the game updates hidden controls, but nothing of it drawn).
+// tree is still updated, as the game updates hidden controls, but nothing of it drawn),
+// the two taken in turns.
 // Goal: the play frame at most 2 times the hidden one. p50 and p95 of both, in ms.
 #include <benchmark/benchmark.h>
 
@@ -277,43 +278,46 @@ struct Figures {
 };
 Figures g_play, g_hidden;
 
-void Frames(benchmark::State& state, bool shown, Figures& figures)
+// The two frames in turns of kTurnFrames, so that both meet the same load on a busy
+// machine (one after the other, the hidden frame's times moved with the load more than
+// the difference measured). The first frame of a turn pays for the switch, which a player
+// does not make every few frames: it is not counted.
+constexpr uint32_t kTurnFrames = 10;
+
+void BM_PlayAndHiddenFrames(benchmark::State& state)
 {
     PlayStage& stage = Stage();
-    stage.ShowInterface(shown);
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu[2], wall[2];
     for (auto _ : state) {
-        for (uint32_t i = 0; i < kFramesPerRun; ++i) {
-            const auto started = std::chrono::steady_clock::now();
-            const double startedCpu = ThreadMilliseconds();
-            stage.Frame();
-            cpu.push_back(ThreadMilliseconds() - startedCpu);
-            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        for (uint32_t turn = 0; turn < 2 * kFramesPerRun / kTurnFrames; ++turn) {
+            const bool shown = turn % 2 == 0;
+            stage.ShowInterface(shown);
+            for (uint32_t i = 0; i < kTurnFrames; ++i) {
+                const auto started = std::chrono::steady_clock::now();
+                const double startedCpu = ThreadMilliseconds();
+                stage.Frame();
+                if (i == 0) continue;
+                cpu[shown].push_back(ThreadMilliseconds() - startedCpu);
+                wall[shown].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            }
         }
     }
     stage.ShowInterface(true);
-    figures = {Bench::Percentile(cpu, 0.5), Bench::Percentile(cpu, 0.95)};
-    state.counters["cpu_p50_ms"] = figures.p50;
-    state.counters["cpu_p95_ms"] = figures.p95;
-    state.counters["wall_p50_ms"] = Bench::Percentile(wall, 0.5);
-    state.counters["wall_p95_ms"] = Bench::Percentile(wall, 0.95);
+    g_play = {Bench::Percentile(cpu[1], 0.5), Bench::Percentile(cpu[1], 0.95)};
+    g_hidden = {Bench::Percentile(cpu[0], 0.5), Bench::Percentile(cpu[0], 0.95)};
+    state.counters["play_cpu_p50_ms"] = g_play.p50;
+    state.counters["play_cpu_p95_ms"] = g_play.p95;
+    state.counters["play_wall_p50_ms"] = Bench::Percentile(wall[1], 0.5);
+    state.counters["hidden_cpu_p50_ms"] = g_hidden.p50;
+    state.counters["hidden_cpu_p95_ms"] = g_hidden.p95;
+    state.counters["hidden_wall_p50_ms"] = Bench::Percentile(wall[0], 0.5);
     state.counters["objects"] = double(stage.Objects());
-}
-
-void BM_PlayFrame(benchmark::State& state)
-{
-    Frames(state, true, g_play);
-}
-
-void BM_InterfaceHidden(benchmark::State& state)
-{
-    Frames(state, false, g_hidden);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlayFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InterfaceHidden)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayAndHiddenFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

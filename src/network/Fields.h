@@ -1,8 +1,8 @@
 // Messages and records described by one field list each. A message or record lists its
 // members in wire order in a member template `Fields(visitor)`; the visitors below turn
 // that one list into the reader, the writer, the printer of `dkrnet decode`, the
-// smallest size of an element (for list counts) and the check of list limits that runs
-// before anything is written.
+// smallest size of an element (for list counts), the check of list limits that runs
+// before anything is written, and what a kept message lets go of.
 //
 // Field kinds: uint8_t, uint16_t, uint32_t, uint64_t (big-endian), float (the big-endian
 // image of its bits), std::wstring (wide string), std::array<uint8_t, N> (bytes[N]),
@@ -46,6 +46,21 @@ public:
     // Appends every value in wire order, list counts where they stand.
     virtual void Print(FieldPrinter& printer) const = 0;
 };
+
+// A message of kind M with the id, its fields read from the stream (see
+// MessageHandler::Create for a message cut short): a kept one when M is recycled.
+template <class M> std::unique_ptr<M> ReadMessage(SocketStream& stream, uint8_t id)
+{
+    std::unique_ptr<M> message;
+    if constexpr (std::is_base_of_v<RecycledMessage<M>, M>) message = M::Reuse(id);
+    else if constexpr (std::is_constructible_v<M, uint8_t>) message = std::make_unique<M>(id);
+    else {
+        message = std::make_unique<M>();
+        message->id = id;
+    }
+    message->ReadFields(stream);
+    return message;
+}
 
 template <class T> struct LittleEndianField {
     T& value;
@@ -291,11 +306,16 @@ template <uint32_t Width, class T> FieldReader& FieldReader::operator()(ListFiel
     // list empty and the rest of the message unread.
     static const uint32_t minElementBytes = MinWireBytes<T>();
     const uint32_t count = ReadCount(stream_, Width, minElementBytes);
-    list.elements.clear();
-    if (stream_.Underflow()) return *this;
+    if (stream_.Underflow()) {
+        list.elements.clear();
+        return *this;
+    }
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         // A run of numbers: one check and one copy, then each value to host order.
-        if (!stream_.HaveUnread(uint64_t(count) * sizeof(T))) return *this;
+        if (!stream_.HaveUnread(uint64_t(count) * sizeof(T))) {
+            list.elements.clear();
+            return *this;
+        }
         list.elements.resize(count);
         stream_.Read(list.elements.data(), uint32_t(count * sizeof(T)));
         if constexpr (sizeof(T) > 1)
@@ -306,6 +326,8 @@ template <uint32_t Width, class T> FieldReader& FieldReader::operator()(ListFiel
             }
         return *this;
     }
+    // Elements already there are read over whole: a kept message's records keep their
+    // texts' room.
     list.elements.resize(count);
     for (T& element : list.elements) {
         (*this)(element);
@@ -338,6 +360,33 @@ template <uint32_t Width, class... T> FieldReader& FieldReader::operator()(Group
     }, grouped.lists);
     return *this;
 }
+
+// ---- letting go of what a kept message shares: items and other records held by shared
+// reference, and the custom kinds (which may hold them), go back to their defaults;
+// texts, numbers and lists of plain records stay as they are for the next reader.
+class FieldVacate {
+public:
+    template <class T> FieldVacate& operator()(T& field)
+    {
+        if constexpr (CustomField<T> || kIsShared<T>) field = T{};
+        else if constexpr (kIsRecord<T>) field.Fields(*this);
+        return *this;
+    }
+    template <class T> FieldVacate& operator()(LittleEndianField<T>) { return *this; }
+    template <uint32_t Width, class T> FieldVacate& operator()(ListField<Width, T> list)
+    {
+        if constexpr (CustomField<T> || kIsShared<T>) list.elements.clear();
+        else if constexpr (kIsRecord<T>)
+            for (T& element : list.elements) (*this)(element);
+        return *this;
+    }
+    template <uint32_t Width, class... T> FieldVacate& operator()(GroupedField<Width, T...>) { return *this; }
+    template <class Present, class Absent> FieldVacate& When(bool condition, Present present, Absent)
+    {
+        if (condition) present();
+        return *this;
+    }
+};
 
 // ---- printing: a flat JSON array of every value in wire order
 class FieldPrinter {
@@ -399,7 +448,8 @@ private:
     void Write(::Network::SocketStream& stream) const override;                  \
     std::unique_ptr<::Network::Message> Clone() const override;                  \
     void Print(::Network::FieldPrinter& printer) const override;                 \
-    void ReadFields(::Network::SocketStream& stream)
+    void ReadFields(::Network::SocketStream& stream);                            \
+    void Vacate() noexcept
 
 // In the file that defines them, where the visitors are instantiated once. Write checks
 // the list limits first, so that an over-long list leaves the stream unchanged.
@@ -425,6 +475,11 @@ private:
     {                                                                            \
         ::Network::FieldReader reader(stream);                                   \
         Fields(reader);                                                          \
+    }                                                                            \
+    void Name::Vacate() noexcept                                                 \
+    {                                                                            \
+        ::Network::FieldVacate vacate;                                           \
+        Fields(vacate);                                                          \
     }
 
 // In a record: its own writer and reader, defined by DKR_DEFINE_FIELD_RECORD.

@@ -4,11 +4,21 @@
 
 #include "network/SocketStream.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace Network {
+
+// Marks a kept message's first word (its table of virtual functions) out of bounds to
+// AddressSanitizer and back (nothing without it): a stale pointer's call or delete is
+// caught. The rest stays readable, since the leak checker looks for the kept texts'
+// and lists' memory only in memory it may read.
+void PoisonKeptMessage(const void* message);
+void UnpoisonKeptMessage(const void* message);
 
 class Message {
 public:
@@ -28,18 +38,85 @@ protected:
     Message& operator=(const Message&) = default;
 };
 
-// The memory of the small messages of a fixed size (an id and a few numbers): a message
-// that goes leaves its block to the next one of its size on the same thread (a few dozen
-// kept of each size) instead of to the heap, so that decoding and dispatching them, by
-// the thousand a second, allocates nothing once the first have come and gone.
-struct RecycledMessageMemory {
-    static constexpr size_t kStep = 16;
-    static constexpr size_t kSizes = 6;  // 16 to 96 bytes
-    static constexpr size_t kKeptPerSize = 64;
-    static void* operator new(size_t size);
-    static void operator delete(void* memory, size_t size) noexcept;
-    // Blocks kept on this thread now (all sizes).
-    static size_t KeptBlocks();
+// Messages of one kind kept whole when they go, a few on each thread, for the next one
+// of their kind to be read into. A reader writes every field over, and a kept message's
+// texts and lists keep the room the last one gave them: decoding the server's messages,
+// by the thousand a second, allocates nothing once the first of each kind have come and
+// gone. A kind takes part by deriving from RecycledMessage of itself and being read
+// through ReadMessage. What a message shares (items, inventories) is let go as it is
+// kept, so a kept message holds nothing else alive; under AddressSanitizer a kept
+// message cannot be called through until it is handed out again. A thread's kept
+// messages are destroyed when it ends.
+template <class M> class RecycledMessage {
+public:
+    static constexpr size_t kKeptPerKind = 16;
+
+    // A kept message of this kind given the id, its fields as the last one left them, or
+    // a new one.
+    static std::unique_ptr<M> Reuse(uint8_t id)
+    {
+        if (!ShelfGone()) {
+            Shelf& shelf = ThisThreadsShelf();
+            if (shelf.count != 0) {
+                M* message = shelf.messages[--shelf.count];
+                UnpoisonKeptMessage(message);
+                message->id = id;
+                return std::unique_ptr<M>(message);
+            }
+        }
+        if constexpr (std::is_constructible_v<M, uint8_t>) return std::make_unique<M>(id);
+        else {
+            auto message = std::make_unique<M>();
+            message->id = id;
+            return message;
+        }
+    }
+    // Messages of this kind kept on this thread now.
+    static size_t Kept() { return ShelfGone() ? 0 : ThisThreadsShelf().count; }
+
+    // Every delete of such a message keeps it while its thread's shelf has room.
+    static void operator delete(RecycledMessage* going, std::destroying_delete_t) noexcept
+    {
+        M* message = static_cast<M*>(going);
+        if (!ShelfGone()) {
+            Shelf& shelf = ThisThreadsShelf();
+            if (shelf.count < kKeptPerKind) {
+                message->Vacate();
+                shelf.messages[shelf.count++] = message;
+                PoisonKeptMessage(message);
+                return;
+            }
+        }
+        message->~M();
+        ::operator delete(static_cast<void*>(message));
+    }
+
+private:
+    struct Shelf {
+        std::array<M*, kKeptPerKind> messages{};
+        size_t count = 0;
+        ~Shelf()
+        {
+            ShelfGone() = true;
+            while (count != 0) {
+                M* message = messages[--count];
+                UnpoisonKeptMessage(message);
+                message->~M();
+                ::operator delete(static_cast<void*>(message));
+            }
+        }
+    };
+    static Shelf& ThisThreadsShelf()
+    {
+        static thread_local Shelf shelf;
+        return shelf;
+    }
+    // Set once the thread's shelf has gone: later messages of the thread are destroyed.
+    static bool& ShelfGone()
+    {
+        static thread_local bool gone = false;
+        return gone;
+    }
 };
 
 // The most one message can hold: the receive ring less the byte that tells a full ring

@@ -14,7 +14,7 @@
 namespace Network {
 
 // 15 (login): the character selection has opened.
-struct IdOnlyMessage final : FieldMessage, RecycledMessageMemory {
+struct IdOnlyMessage final : FieldMessage, RecycledMessage<IdOnlyMessage> {
     static constexpr uint8_t kCharacterSelectionOpened = 15;
 
     explicit IdOnlyMessage(uint8_t id) : FieldMessage(id) {}
@@ -24,7 +24,7 @@ struct IdOnlyMessage final : FieldMessage, RecycledMessageMemory {
 
 // Login: 5, 7, 9, 11, 18 a request's result; 14 the server closes the session with a
 // code.
-struct U8Message final : FieldMessage, RecycledMessageMemory {
+struct U8Message final : FieldMessage, RecycledMessage<U8Message> {
     static constexpr uint8_t kChangePasswordResult = 5;
     static constexpr uint8_t kDeleteCharacterResult = 7;
     static constexpr uint8_t kPlayCharacterResult = 9;
@@ -39,7 +39,7 @@ struct U8Message final : FieldMessage, RecycledMessageMemory {
     uint8_t value;
 };
 
-struct U16Message final : FieldMessage, RecycledMessageMemory {
+struct U16Message final : FieldMessage, RecycledMessage<U16Message> {
     explicit U16Message(uint8_t id, uint16_t value = 0) : FieldMessage(id), value(value) {}
     template <class V> void Fields(V& v) { v(value); }
     DKR_FIELD_MESSAGE(U16Message);
@@ -48,7 +48,7 @@ struct U16Message final : FieldMessage, RecycledMessageMemory {
 };
 
 // Login: 19 the players ahead in the login queue.
-struct U32Message final : FieldMessage, RecycledMessageMemory {
+struct U32Message final : FieldMessage, RecycledMessage<U32Message> {
     static constexpr uint8_t kQueuePosition = 19;
 
     explicit U32Message(uint8_t id, uint32_t value = 0) : FieldMessage(id), value(value) {}
@@ -58,7 +58,7 @@ struct U32Message final : FieldMessage, RecycledMessageMemory {
     uint32_t value;
 };
 
-struct TwoU32Message final : FieldMessage, RecycledMessageMemory {
+struct TwoU32Message final : FieldMessage, RecycledMessage<TwoU32Message> {
     explicit TwoU32Message(uint8_t id, uint32_t first = 0, uint32_t second = 0)
         : FieldMessage(id), first(first), second(second) {}
     template <class V> void Fields(V& v) { v(first)(second); }
@@ -68,7 +68,7 @@ struct TwoU32Message final : FieldMessage, RecycledMessageMemory {
     uint32_t second;
 };
 
-struct TripleU32Message final : FieldMessage, RecycledMessageMemory {
+struct TripleU32Message final : FieldMessage, RecycledMessage<TripleU32Message> {
     explicit TripleU32Message(uint8_t id, uint32_t first = 0, uint32_t second = 0, uint32_t third = 0)
         : FieldMessage(id), first(first), second(second), third(third) {}
     template <class V> void Fields(V& v) { v(first)(second)(third); }
@@ -80,7 +80,7 @@ struct TripleU32Message final : FieldMessage, RecycledMessageMemory {
 };
 
 // A uint32 and then a uint8.
-struct IdByteMessage final : FieldMessage, RecycledMessageMemory {
+struct IdByteMessage final : FieldMessage, RecycledMessage<IdByteMessage> {
     explicit IdByteMessage(uint8_t id, uint32_t value = 0, uint8_t byte = 0) : FieldMessage(id), value(value), byte(byte) {}
     template <class V> void Fields(V& v) { v(value)(byte); }
     DKR_FIELD_MESSAGE(IdByteMessage);
@@ -90,7 +90,7 @@ struct IdByteMessage final : FieldMessage, RecycledMessageMemory {
 };
 
 // A uint8 and then a uint32.
-struct ByteIdMessage final : FieldMessage, RecycledMessageMemory {
+struct ByteIdMessage final : FieldMessage, RecycledMessage<ByteIdMessage> {
     explicit ByteIdMessage(uint8_t id, uint8_t byte = 0, uint32_t value = 0) : FieldMessage(id), byte(byte), value(value) {}
     template <class V> void Fields(V& v) { v(byte)(value); }
     DKR_FIELD_MESSAGE(ByteIdMessage);
@@ -100,7 +100,7 @@ struct ByteIdMessage final : FieldMessage, RecycledMessageMemory {
 };
 
 // Login: 6 delete a character, 8 play one: its name.
-struct WideStringMessage final : FieldMessage {
+struct WideStringMessage final : FieldMessage, RecycledMessage<WideStringMessage> {
     static constexpr uint8_t kDeleteCharacter = 6;
     static constexpr uint8_t kPlayCharacter = 8;
 
@@ -111,7 +111,7 @@ struct WideStringMessage final : FieldMessage {
     std::wstring text;
 };
 
-struct U16U32Message final : FieldMessage, RecycledMessageMemory {
+struct U16U32Message final : FieldMessage, RecycledMessage<U16U32Message> {
     explicit U16U32Message(uint8_t id, uint16_t index = 0, uint32_t value = 0) : FieldMessage(id), index(index), value(value) {}
     template <class V> void Fields(V& v) { v(index)(value); }
     DKR_FIELD_MESSAGE(U16U32Message);
@@ -120,7 +120,7 @@ struct U16U32Message final : FieldMessage, RecycledMessageMemory {
     uint32_t value;
 };
 
-struct FourU32ByteMessage final : FieldMessage, RecycledMessageMemory {
+struct FourU32ByteMessage final : FieldMessage, RecycledMessage<FourU32ByteMessage> {
     explicit FourU32ByteMessage(uint8_t id, uint32_t first = 0, uint32_t second = 0, uint32_t third = 0,
                                 uint32_t fourth = 0, uint8_t byte = 0)
         : FieldMessage(id), first(first), second(second), third(third), fourth(fourth), byte(byte) {}

@@ -22,6 +22,14 @@ void WidenUtf16Le(std::span<const uint8_t> bytes, wchar_t* out)
             for (uint16_t& unit : group) unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));
         for (size_t j = 0; j < Group; ++j) out[i + j] = static_cast<wchar_t>(group[j]);
     }
+    // Most texts of messages are shorter than a group: four units at a time, from one
+    // load, before the last few.
+    if constexpr (std::endian::native == std::endian::little)
+        for (; i + 4 <= count; i += 4) {
+            uint64_t four;
+            std::memcpy(&four, p + 2 * i, sizeof four);
+            for (size_t j = 0; j < 4; ++j) out[i + j] = static_cast<wchar_t>(uint16_t(four >> (16 * j)));
+        }
     for (; i < count; ++i) out[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
 }
 

@@ -270,46 +270,59 @@ TEST(MessageDispatch, AHandlerAddedWhileDispatchingTakesTheNextMessage)
     EXPECT_EQ(offers, (std::vector<std::string>{"First:2", "Late:2"}));
 }
 
-// Small messages of a fixed size take the memory that the last ones left on their thread:
-// a message made in another's block holds its own fields; sizes keep lists of their own,
-// each list keeps a limited number, and a thread's kept blocks go back when it ends.
-TEST(RecycledMessageMemory, AMessageTakesABlockAnotherLeftAndHoldsItsOwnFields)
+namespace {
+
+// A kind of message that counts its destructions.
+struct CountedMessage final : Network::FieldMessage, Network::RecycledMessage<CountedMessage> {
+    static inline int destroyed = 0;
+    explicit CountedMessage(uint8_t id) : FieldMessage(id) {}
+    CountedMessage(const CountedMessage&) = default;
+    ~CountedMessage() override { ++destroyed; }
+    std::unique_ptr<Message> Clone() const override { return std::make_unique<CountedMessage>(*this); }
+    void Print(Network::FieldPrinter&) const override {}
+    void Vacate() noexcept {}
+    uint32_t value = 0;
+};
+
+}  // namespace
+
+// Messages of a recycled kind are kept whole when they go, a limited number on each
+// thread, and handed out again with the id asked for; a thread's kept messages are
+// destroyed when it ends.
+TEST(RecycledMessage, AKindKeepsItsMessagesOnTheirThreadUpToItsLimit)
 {
-    using Network::RecycledMessageMemory;
-    auto first = std::make_unique<Network::U32Message>(7, 1234);
-    const size_t before = RecycledMessageMemory::KeptBlocks();
-    const void* block = first.get();
-    first.reset();
-    EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), before + 1);
-    auto second = std::make_unique<Network::U32Message>(9, 42);
-    EXPECT_EQ(static_cast<const void*>(second.get()), block);
-    EXPECT_EQ(second->id, 9);
-    EXPECT_EQ(second->value, 42u);
-    EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), before);
-
-    // A larger shape does not take the smaller one's block.
-    second.reset();
-    auto larger = std::make_unique<Network::FourU32ByteMessage>(3, 1, 2, 3, 4, 5);
-    static_assert(sizeof(Network::FourU32ByteMessage) > RecycledMessageMemory::kStep);
-    EXPECT_NE(static_cast<const void*>(larger.get()), block);
-    EXPECT_EQ(larger->fourth, 4u);
-    larger.reset();
-
-    // Past the limit of a size the heap takes them back.
-    std::vector<std::unique_ptr<Network::IdOnlyMessage>> many;
-    for (size_t i = 0; i < 3 * RecycledMessageMemory::kKeptPerSize; ++i)
-        many.push_back(std::make_unique<Network::IdOnlyMessage>(uint8_t(i + 1)));
+    using Kept = Network::RecycledMessage<CountedMessage>;
+    CountedMessage::destroyed = 0;
+    std::vector<std::unique_ptr<CountedMessage>> many;
+    for (size_t i = 0; i < 3 * Kept::kKeptPerKind; ++i) many.push_back(Kept::Reuse(uint8_t(i + 1)));
+    EXPECT_EQ(CountedMessage::destroyed, 0);
+    // The first to go are kept; past the limit the rest are destroyed.
+    many[Kept::kKeptPerKind - 1]->value = 77;
+    const CountedMessage* last = many[Kept::kKeptPerKind - 1].get();
     many.clear();
-    EXPECT_LE(RecycledMessageMemory::KeptBlocks(), RecycledMessageMemory::kSizes * RecycledMessageMemory::kKeptPerSize);
+    EXPECT_EQ(Kept::Kept(), Kept::kKeptPerKind);
+    EXPECT_EQ(size_t(CountedMessage::destroyed), 2 * Kept::kKeptPerKind);
 
-    // Another thread keeps its own, given back when it ends; this thread's stay.
-    const size_t here = RecycledMessageMemory::KeptBlocks();
+    // The last kept goes out first, as it was left, with the new id.
+    const auto again = Kept::Reuse(9);
+    EXPECT_EQ(again.get(), last);
+    EXPECT_EQ(again->id, 9);
+    EXPECT_EQ(again->value, 77u);
+    EXPECT_EQ(Kept::Kept(), Kept::kKeptPerKind - 1);
+
+    // Another thread keeps its own and destroys them as it ends; this thread's stay.
+    const int before = CountedMessage::destroyed;
     size_t there = 0;
     std::thread other([&there] {
-        for (int i = 0; i < 10; ++i) std::make_unique<Network::U32Message>(1, uint32_t(i)).reset();
-        there = RecycledMessageMemory::KeptBlocks();
+        for (int i = 0; i < 3; ++i) Kept::Reuse(1).reset();
+        std::vector<std::unique_ptr<CountedMessage>> two;
+        two.push_back(Kept::Reuse(2));
+        two.push_back(std::make_unique<CountedMessage>(3));
+        two.clear();
+        there = Kept::Kept();
     });
     other.join();
-    EXPECT_EQ(there, 1u);
-    EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), here);
+    EXPECT_EQ(there, 2u);
+    EXPECT_EQ(CountedMessage::destroyed, before + 2);
+    EXPECT_EQ(Kept::Kept(), Kept::kKeptPerKind - 1);
 }

@@ -92,11 +92,9 @@ DKR_DEFINE_FIELD_MESSAGE(IgnoredIdPairListMessage)
 
 namespace {
 
-template <class M, class... Arguments> std::unique_ptr<Message> Read(SocketStream& stream, Arguments... arguments)
+template <class M> std::unique_ptr<Message> Read(SocketStream& stream, uint8_t id = M::kId)
 {
-    auto message = std::make_unique<M>(arguments...);
-    message->ReadFields(stream);
-    return message;
+    return ReadMessage<M>(stream, id);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The messages of the game connection (client and instance server), each described by
 // its field list, and the factory that reads the 51 kinds the server sends. Ids that
-// share a shape use the classes of MessageShapes.h; GameMessageId names them all.
+// share a shape use the classes of MessageShapes.h; GameMessageId names them all. The
+// server's kinds are recycled: each is read into one that went before it.
 #pragma once
 
 #include "items/ChatRecords.h"
@@ -73,7 +74,7 @@ struct AreaStat {
     template <class V> void Fields(V& v) { v(id)(value); }
 };
 
-struct AreaMessage final : FieldMessage {
+struct AreaMessage final : FieldMessage, RecycledMessage<AreaMessage> {
     DKR_GAME_MESSAGE(AreaMessage, GameMessageId::kArea);
     uint32_t areaHash = 0;
     std::wstring text;            // not used by the client
@@ -89,7 +90,7 @@ struct AreaMessage final : FieldMessage {
 };
 
 // n MonsterVarieties row indices (one block, little-endian) and then n variant numbers.
-struct DerivedObjectTypesMessage final : FieldMessage {
+struct DerivedObjectTypesMessage final : FieldMessage, RecycledMessage<DerivedObjectTypesMessage> {
     DKR_GAME_MESSAGE(DerivedObjectTypesMessage, GameMessageId::kDerivedObjectTypes);
     std::vector<uint16_t> rowIndices;
     std::vector<uint8_t> variants;
@@ -107,7 +108,7 @@ struct StashTabRecord {
     template <class V> void Fields(V& v) { v(inventoryId)(colour)(name)(position)(removeOnly)(hidden)(customisable); }
 };
 
-struct LocalPlayerMessage final : FieldMessage {
+struct LocalPlayerMessage final : FieldMessage, RecycledMessage<LocalPlayerMessage> {
     static constexpr uint32_t kNoEnvironment = 0xFFFFFFFF;
     DKR_GAME_MESSAGE(LocalPlayerMessage, GameMessageId::kLocalPlayer);
     uint32_t playerObjectId = 0;
@@ -118,7 +119,7 @@ struct LocalPlayerMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(playerObjectId)(List<2>(stashTabs))(statusText)(environment)(weaponSet); }
 };
 
-struct InstanceTransferMessage final : FieldMessage {
+struct InstanceTransferMessage final : FieldMessage, RecycledMessage<InstanceTransferMessage> {
     DKR_GAME_MESSAGE(InstanceTransferMessage, GameMessageId::kInstanceTransfer);
     uint32_t ticket = 0;
     uint32_t value = 0;          // not used by the client
@@ -129,7 +130,7 @@ struct InstanceTransferMessage final : FieldMessage {
 };
 
 // 192 waypoint bits in three little-endian words.
-struct WaypointStateMessage final : FieldMessage {
+struct WaypointStateMessage final : FieldMessage, RecycledMessage<WaypointStateMessage> {
     DKR_GAME_MESSAGE(WaypointStateMessage, GameMessageId::kWaypointState);
     uint32_t waypointValue = 0;
     std::array<uint64_t, 3> waypoints{};
@@ -144,7 +145,7 @@ struct PortalRecord {
     template <class V> void Fields(V& v) { v(objectId)(destination)(ownerName); }
 };
 
-struct PortalListMessage final : FieldMessage {
+struct PortalListMessage final : FieldMessage, RecycledMessage<PortalListMessage> {
     DKR_GAME_MESSAGE(PortalListMessage, GameMessageId::kPortalList);
     std::vector<PortalRecord> portals;
     template <class V> void Fields(V& v) { v(List<1>(portals)); }
@@ -158,7 +159,7 @@ struct InstanceEntry {
     template <class V> void Fields(V& v) { v(Le(creationTime))(closingDelay)(realm)(List<1>(players)); }
 };
 
-struct InstanceListMessage final : FieldMessage {
+struct InstanceListMessage final : FieldMessage, RecycledMessage<InstanceListMessage> {
     DKR_GAME_MESSAGE(InstanceListMessage, GameMessageId::kInstanceList);
     uint32_t areaHash = 0;
     uint8_t byte = 0;            // not used by the client
@@ -166,7 +167,7 @@ struct InstanceListMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(areaHash)(byte)(List<1>(instances)); }
 };
 
-struct TimedAreaEffectMessage final : FieldMessage {
+struct TimedAreaEffectMessage final : FieldMessage, RecycledMessage<TimedAreaEffectMessage> {
     static constexpr uint32_t kNoIndex = 0xFFFFFFFF;
     DKR_GAME_MESSAGE(TimedAreaEffectMessage, GameMessageId::kTimedAreaEffect);
     uint32_t firstValue = 0;
@@ -219,14 +220,14 @@ struct ReportPlayerMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(subject)(kind)(text); }
 };
 
-struct IgnoredCodeTextMessage final : FieldMessage {
+struct IgnoredCodeTextMessage final : FieldMessage, RecycledMessage<IgnoredCodeTextMessage> {
     DKR_GAME_MESSAGE(IgnoredCodeTextMessage, GameMessageId::kIgnoredCodeText);
     uint32_t value = 0;
     std::wstring text;
     template <class V> void Fields(V& v) { v(value)(text); }
 };
 
-struct ChatMessage final : FieldMessage {
+struct ChatMessage final : FieldMessage, RecycledMessage<ChatMessage> {
     DKR_GAME_MESSAGE(ChatMessage, GameMessageId::kChat);
     Items::ChatMessageWithItems body;
     template <class V> void Fields(V& v) { v(body); }
@@ -239,13 +240,13 @@ struct NameValuePairEntry {
     template <class V> void Fields(V& v) { v(name)(value1)(value2); }
 };
 
-struct IgnoredNameValueListMessage final : FieldMessage {
+struct IgnoredNameValueListMessage final : FieldMessage, RecycledMessage<IgnoredNameValueListMessage> {
     DKR_GAME_MESSAGE(IgnoredNameValueListMessage, GameMessageId::kIgnoredNameValueList);
     std::vector<NameValuePairEntry> entries;
     template <class V> void Fields(V& v) { v(List<4>(entries)); }
 };
 
-struct KnownPlayerMessage final : FieldMessage {
+struct KnownPlayerMessage final : FieldMessage, RecycledMessage<KnownPlayerMessage> {
     DKR_GAME_MESSAGE(KnownPlayerMessage, GameMessageId::kKnownPlayer);
     KnownPlayerRecord player;
     template <class V> void Fields(V& v) { v(player); }
@@ -257,7 +258,7 @@ struct PartyMemberEntry {
     template <class V> void Fields(V& v) { v(characterName)(state); }
 };
 
-struct PartyStateMessage final : FieldMessage {
+struct PartyStateMessage final : FieldMessage, RecycledMessage<PartyStateMessage> {
     static constexpr uint8_t kNotAMember = 255;
     DKR_GAME_MESSAGE(PartyStateMessage, GameMessageId::kPartyState);
     uint32_t partyId = 0;
@@ -267,14 +268,14 @@ struct PartyStateMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(partyId)(text)(ownIndex)(List<1>(members)); }
 };
 
-struct PublicPartyListMessage final : FieldMessage {
+struct PublicPartyListMessage final : FieldMessage, RecycledMessage<PublicPartyListMessage> {
     DKR_GAME_MESSAGE(PublicPartyListMessage, GameMessageId::kPublicPartyList);
     std::vector<PublicPartyRecord> parties;
     template <class V> void Fields(V& v) { v(List<2>(parties)); }
 };
 
 // Flags: bit 0 an accepted friend (else an invitation), bit 2 removes the entry.
-struct FriendEntryMessage final : FieldMessage {
+struct FriendEntryMessage final : FieldMessage, RecycledMessage<FriendEntryMessage> {
     static constexpr uint32_t kAccepted = 1, kRemove = 4;
     DKR_GAME_MESSAGE(FriendEntryMessage, GameMessageId::kFriendEntry);
     uint32_t flags = 0;          // little-endian
@@ -282,14 +283,14 @@ struct FriendEntryMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(Le(flags))(name); }
 };
 
-struct PvpQueueJoinedMessage final : FieldMessage {
+struct PvpQueueJoinedMessage final : FieldMessage, RecycledMessage<PvpQueueJoinedMessage> {
     DKR_GAME_MESSAGE(PvpQueueJoinedMessage, GameMessageId::kPvpQueueJoined);
     uint8_t otherPlayers = 0;
     std::wstring matchName;
     template <class V> void Fields(V& v) { v(otherPlayers)(matchName); }
 };
 
-struct PvpMatchListMessage final : FieldMessage {
+struct PvpMatchListMessage final : FieldMessage, RecycledMessage<PvpMatchListMessage> {
     DKR_GAME_MESSAGE(PvpMatchListMessage, GameMessageId::kPvpMatchList);
     std::vector<PvpMatchRecord> matches;
     template <class V> void Fields(V& v) { v(List<2>(matches)); }
@@ -338,14 +339,14 @@ struct RenameStashTabMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(tab)(name); }
 };
 
-struct TradeRequestStateMessage final : FieldMessage {
+struct TradeRequestStateMessage final : FieldMessage, RecycledMessage<TradeRequestStateMessage> {
     DKR_GAME_MESSAGE(TradeRequestStateMessage, GameMessageId::kTradeRequestState);
     TradeRequestRecord request;
     template <class V> void Fields(V& v) { v(request); }
 };
 
 // The set byte: non-zero is inventory set 1, zero the local player's set 0.
-struct InventorySetChangeMessage final : FieldMessage {
+struct InventorySetChangeMessage final : FieldMessage, RecycledMessage<InventorySetChangeMessage> {
     DKR_GAME_MESSAGE(InventorySetChangeMessage, GameMessageId::kInventorySetChange);
     uint8_t set = 0;
     uint32_t inventoryId = 0;
@@ -368,7 +369,7 @@ struct InventoryDescriptionField {
 };
 
 // The inventory is held by shared reference.
-struct InventoryAddMessage final : FieldMessage {
+struct InventoryAddMessage final : FieldMessage, RecycledMessage<InventoryAddMessage> {
     DKR_GAME_MESSAGE(InventoryAddMessage, GameMessageId::kInventoryAdd);
     uint8_t set = 0;
     uint32_t inventoryId = 0;
@@ -378,7 +379,7 @@ struct InventoryAddMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(set)(inventoryId)(description)(byte1)(byte2); }
 };
 
-struct StashTabUpdateMessage final : FieldMessage {
+struct StashTabUpdateMessage final : FieldMessage, RecycledMessage<StashTabUpdateMessage> {
     DKR_GAME_MESSAGE(StashTabUpdateMessage, GameMessageId::kStashTabUpdate);
     uint16_t tab = 0;
     uint32_t inventoryId = 0;
@@ -423,7 +424,7 @@ struct SetSkillSlotMessage final : FieldMessage {
 };
 
 // The node ids are one block of little-endian 16-bit values.
-struct PassiveSkillsMessage final : FieldMessage {
+struct PassiveSkillsMessage final : FieldMessage, RecycledMessage<PassiveSkillsMessage> {
     DKR_GAME_MESSAGE(PassiveSkillsMessage, GameMessageId::kPassiveSkills);
     std::vector<uint16_t> nodes;
     uint16_t firstValue = 0;
@@ -434,7 +435,7 @@ struct PassiveSkillsMessage final : FieldMessage {
 };
 
 // 16 bytes copied unchanged: (uint32le, uint16le) and (8 bytes, uint16le).
-struct StatusRecordMessage final : FieldMessage {
+struct StatusRecordMessage final : FieldMessage, RecycledMessage<StatusRecordMessage> {
     DKR_GAME_MESSAGE(StatusRecordMessage, GameMessageId::kStatusRecord);
     uint32_t value1 = 0;
     uint16_t value2 = 0;
@@ -443,19 +444,19 @@ struct StatusRecordMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(Le(value1))(Le(value2))(block)(Le(value3)); }
 };
 
-struct OpenPurchaseWindowMessage final : FieldMessage {
+struct OpenPurchaseWindowMessage final : FieldMessage, RecycledMessage<OpenPurchaseWindowMessage> {
     DKR_GAME_MESSAGE(OpenPurchaseWindowMessage, GameMessageId::kOpenPurchaseWindow);
     std::vector<uint32_t> inventoryIds;
     template <class V> void Fields(V& v) { v(List<1>(inventoryIds)); }
 };
 
-struct VoteStateMessage final : FieldMessage {
+struct VoteStateMessage final : FieldMessage, RecycledMessage<VoteStateMessage> {
     DKR_GAME_MESSAGE(VoteStateMessage, GameMessageId::kVoteState);
     VoteState vote;
     template <class V> void Fields(V& v) { v(vote); }
 };
 
-struct PvpMatchStateMessage final : FieldMessage {
+struct PvpMatchStateMessage final : FieldMessage, RecycledMessage<PvpMatchStateMessage> {
     DKR_GAME_MESSAGE(PvpMatchStateMessage, GameMessageId::kPvpMatchState);
     uint8_t state = 0;
     float duration = 0;
@@ -470,7 +471,7 @@ struct IdPair {
     template <class V> void Fields(V& v) { v(first)(second); }
 };
 
-struct IgnoredIdPairListMessage final : FieldMessage {
+struct IgnoredIdPairListMessage final : FieldMessage, RecycledMessage<IgnoredIdPairListMessage> {
     DKR_GAME_MESSAGE(IgnoredIdPairListMessage, GameMessageId::kIgnoredIdPairList);
     std::vector<IdPair> pairs;
     template <class V> void Fields(V& v) { v(List<1>(pairs)); }

@@ -16,6 +16,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -609,11 +610,18 @@ void KeepCall(std::vector<ID3DXFont::TextCall>& calls, std::wstring_view text, c
     calls.push_back({std::wstring(text), rect, format, colour});
 }
 
-// The laid-out text's glyphs into the rectangle through the sprite; the text's height as
-// DrawTextW returns it.
-int32_t DrawLaidOut(const Atlas& atlas, const Atlas::Layout& layout, const TEXTMETRICW& metrics, ID3DXSprite* drawer,
-                    const RECT& rect, uint32_t format, uint32_t colour)
+// A glyph's piece of its atlas page where it falls in the rectangle, clipped to it.
+struct PagePiece {
+    int32_t page;
+    ID3DXSprite::Piece piece;
+};
+
+// The laid-out text's glyphs placed in the rectangle (in drawing order, into `pieces`);
+// the text's height as DrawTextW returns it.
+int32_t PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, const RECT& rect, uint32_t format,
+                     std::vector<PagePiece>& pieces)
 {
+    pieces.clear();
     const bool single = (format & DT_SINGLELINE) != 0;
     const int32_t boxWidth = rect.right - rect.left;
     const int32_t lineHeight = metrics.tmHeight;
@@ -623,7 +631,7 @@ int32_t DrawLaidOut(const Atlas& atlas, const Atlas::Layout& layout, const TEXTM
     if (single && (format & DT_BOTTOM)) top = rect.bottom - height;
 
     const bool clip = (format & DT_NOCLIP) == 0;
-    for (size_t l = 0; l < layout.lines.size() && drawer != nullptr; ++l) {
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
         const Atlas::LaidLine& line = layout.lines[l];
         int32_t x = rect.left;
         if (format & DT_CENTER) x = rect.left + (boxWidth - line.width) / 2;
@@ -644,13 +652,37 @@ int32_t DrawLaidOut(const Atlas& atlas, const Atlas::Layout& layout, const TEXTM
                 left = std::max(left, rect.left);
                 glyphTop = std::max(glyphTop, rect.top);
             }
-            if (source.right > source.left && source.bottom > source.top) {
-                const D3DXVECTOR3 at{float(left), float(glyphTop), 0.0f};
-                drawer->Draw(atlas.pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
-            }
+            if (source.right > source.left && source.bottom > source.top)
+                pieces.push_back({glyph.page, {source, float(left), float(glyphTop)}});
         }
     }
     return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect.top + height : height;
+}
+
+// The placed pieces moved by (dx, dy) through the sprite, those of one page in a row
+// together.
+void DrawPlaced(const Atlas& atlas, std::span<const PagePiece> placed, int32_t dx, int32_t dy, ID3DXSprite& drawer,
+                uint32_t colour)
+{
+    std::array<ID3DXSprite::Piece, 128> pieces;
+    size_t queued = 0;
+    int32_t queuedPage = -1;
+    const auto send = [&] {
+        if (queued != 0) drawer.DrawPieces(atlas.pages[size_t(queuedPage)].Get(), std::span(pieces).first(queued), colour);
+        queued = 0;
+    };
+    for (const PagePiece& at : placed) {
+        if (at.page != queuedPage || queued == pieces.size()) {
+            send();
+            queuedPage = at.page;
+        }
+        ID3DXSprite::Piece& piece = pieces[queued++];
+        piece = at.piece;
+        // Whole pixels, exact in a float either way.
+        piece.x += float(dx);
+        piece.y += float(dy);
+    }
+    send();
 }
 
 }  // namespace
@@ -693,9 +725,13 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
         own->Begin(D3DXSPRITE_ALPHABLEND);
         drawer = own.Get();
     }
-    int32_t height = 0;
-    for (const auto& offset : offsets)
-        height = DrawLaidOut(*atlas_, layout, metrics_, drawer, shifted(offset), format, colour);
+    // A box moved by an offset clips its text as the unmoved one does: the glyphs are
+    // placed once and drawn moved by each offset in turn.
+    // Kept from call to call: the chat's rows bring thousands of pieces a frame.
+    thread_local std::vector<PagePiece> placed;
+    const int32_t height = PlaceLaidOut(layout, metrics_, rect, format, placed);
+    if (drawer != nullptr)
+        for (const auto& [dx, dy] : offsets) DrawPlaced(*atlas_, placed, dx, dy, *drawer, colour);
     if (own) own->End();
     return height;
 }

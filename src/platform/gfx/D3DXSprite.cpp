@@ -1,6 +1,7 @@
 // Sprites through the fixed-function path.
 #include "platform/gfx/D3DXSprite.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace Platform {
@@ -18,45 +19,76 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* source, const 
                           const D3DXVECTOR3* position, uint32_t colour)
 {
     if (!begun_ || texture == nullptr) return D3DERR_INVALIDCALL;
-    // Glyphs come by the thousand from one texture: its size is asked once a run.
-    const bool sameTexture = !runs_.empty() && runs_.back().texture.Get() == texture;
-    float tw = 0, th = 0;
-    if (sameTexture) {
-        tw = runs_.back().width;
-        th = runs_.back().height;
-    } else {
-        D3DSURFACE_DESC level;
-        texture->GetLevelDesc(0, &level);
-        tw = float(level.Width);
-        th = float(level.Height);
+    Piece piece{};
+    if (source != nullptr) piece.source = *source;
+    else {
+        const auto [tw, th] = TextureSize(texture);
+        piece.source = RECT{0, 0, int32_t(tw), int32_t(th)};
     }
-    const RECT whole{0, 0, int32_t(tw), int32_t(th)};
-    const RECT r = source ? *source : whole;
-    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
-    const float x = (position ? position->x : 0.0f) - (centre ? centre->x : 0.0f);
-    const float y = (position ? position->y : 0.0f) - (centre ? centre->y : 0.0f);
-    const float w = float(r.right - r.left), h = float(r.bottom - r.top);
-    const float u0 = float(r.left) / tw, v0 = float(r.top) / th, u1 = float(r.right) / tw, v1 = float(r.bottom) / th;
-    // Pixel centres sit half a pixel in: corners go half a pixel back to meet texels.
-    const auto& m = transform_.m;
-    const auto corner = [&](float cx, float cy, float u, float v) {
-        return Vertex{cx * m[0][0] + cy * m[1][0] + m[3][0] - 0.5f, cx * m[0][1] + cy * m[1][1] + m[3][1] - 0.5f,
-                      0, 1, colour, u, v};
-    };
-    const Vertex c0 = corner(x, y, u0, v0), c1 = corner(x + w, y, u1, v0), c2 = corner(x, y + h, u0, v1),
-                 c3 = corner(x + w, y + h, u1, v1);
-    const Vertex quad[6] = {c0, c1, c2, c1, c3, c2};
+    piece.x = (position ? position->x : 0.0f) - (centre ? centre->x : 0.0f);
+    piece.y = (position ? position->y : 0.0f) - (centre ? centre->y : 0.0f);
+    return DrawPieces(texture, std::span(&piece, 1), colour);
+}
+
+std::pair<float, float> ID3DXSprite::TextureSize(IDirect3DTexture9* texture) const
+{
+    // Glyphs come by the thousand from one texture: its size is asked once a run.
+    if (!runs_.empty() && runs_.back().texture.Get() == texture) return {runs_.back().width, runs_.back().height};
+    D3DSURFACE_DESC level;
+    texture->GetLevelDesc(0, &level);
+    return {float(level.Width), float(level.Height)};
+}
+
+HRESULT ID3DXSprite::DrawPieces(IDirect3DTexture9* texture, std::span<const Piece> pieces, uint32_t colour)
+{
+    if (!begun_ || texture == nullptr) return D3DERR_INVALIDCALL;
+    uint32_t quads = 0;
+    for (const Piece& piece : pieces)
+        if (piece.source.right > piece.source.left && piece.source.bottom > piece.source.top) ++quads;
+    if (quads == 0) return S_OK;
+    const auto [tw, th] = TextureSize(texture);
     uint32_t first = 0;
-    std::memcpy(device_->AppendStreamBytes(kQuadBytes, first), quad, kQuadBytes);
+    uint8_t* out = device_->AppendStreamBytes(quads * kQuadBytes, first);
+    const auto& m = transform_.m;
+    for (const Piece& piece : pieces) {
+        const RECT& r = piece.source;
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        const float x = piece.x, y = piece.y;
+        const float w = float(r.right - r.left), h = float(r.bottom - r.top);
+        const float u0 = float(r.left) / tw, v0 = float(r.top) / th, u1 = float(r.right) / tw,
+                    v1 = float(r.bottom) / th;
+        // Pixel centres sit half a pixel in: corners go half a pixel back to meet texels.
+        // Each field is stored in place (the bytes promise no alignment): whole vertices
+        // built aside and copied cost more than the arithmetic, by the thousand glyphs a
+        // frame.
+        const auto corner = [&](uint32_t index, float cx, float cy, float u, float v) {
+            const float fields[] = {cx * m[0][0] + cy * m[1][0] + m[3][0] - 0.5f,
+                                    cx * m[0][1] + cy * m[1][1] + m[3][1] - 0.5f, 0.0f, 1.0f};
+            uint8_t* at = out + index * sizeof(Vertex);
+            std::memcpy(at + offsetof(Vertex, x), fields, sizeof fields);
+            std::memcpy(at + offsetof(Vertex, colour), &colour, 4);
+            std::memcpy(at + offsetof(Vertex, u), &u, 4);
+            std::memcpy(at + offsetof(Vertex, v), &v, 4);
+        };
+        // Triangles 0 1 2 and 1 3 2 of the corners. The shared corners are worked out
+        // again rather than read back from the bytes just stored (a stall).
+        corner(0, x, y, u0, v0);
+        corner(1, x + w, y, u1, v0);
+        corner(2, x, y + h, u0, v1);
+        corner(3, x + w, y, u1, v0);
+        corner(4, x + w, y + h, u1, v1);
+        corner(5, x, y + h, u0, v1);
+        out += kQuadBytes;
+    }
     // A run goes on while its quads lie side by side in the bytes of one frame.
     const uint64_t generation = device_->StreamBytesGeneration();
-    Run* run = sameTexture ? &runs_.back() : nullptr;
+    Run* run = !runs_.empty() && runs_.back().texture.Get() == texture ? &runs_.back() : nullptr;
     if (run == nullptr || run->generation != generation || run->first + run->quads * kQuadBytes != first) {
         texture->AddRef();
         runs_.push_back({ComPtr<IDirect3DTexture9>(texture), tw, th, first, 0, generation});
         run = &runs_.back();
     }
-    ++run->quads;
+    run->quads += quads;
     return S_OK;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/gfx/FixedFunctionState.h"
 #include "platform/gfx/D3DXMath.h"
 
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -33,6 +35,14 @@ public:
     // corner `centre` placed at `position` (null: the origin), in whole pixels.
     HRESULT Draw(IDirect3DTexture9* texture, const RECT* source, const D3DXVECTOR3* centre,
                  const D3DXVECTOR3* position, uint32_t colour);
+    // A piece of a texture for DrawPieces: the source rectangle with its corner at (x, y).
+    struct Piece {
+        RECT source;
+        float x, y;
+    };
+    // Queues the pieces in order, each as Draw queues its source at that position, all of
+    // one texture and colour: the glyphs of a text come this way, written in one go.
+    HRESULT DrawPieces(IDirect3DTexture9* texture, std::span<const Piece> pieces, uint32_t colour);
     // The transform of every later Draw's corners (row vectors: x' = x m11 + y m21 +
     // m41, y' = x m12 + y m22 + m42), as set; the identity until then. Null: invalid.
     HRESULT SetTransform(const D3DXMATRIX* transform);
@@ -56,6 +66,8 @@ private:
     };
     static constexpr uint32_t kQuadBytes = 6 * sizeof(Vertex);
     void SetState();
+    // The texture's top level, as the last run knows it when it is that run's.
+    std::pair<float, float> TextureSize(IDirect3DTexture9* texture) const;
 
     Device* device_;
     D3DXMATRIX transform_ = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};

@@ -268,6 +268,72 @@ TEST(GameMessages, EveryServerMessageReadsBackEqualThroughTheFactory)
     }
 }
 
+// The server's messages are read into ones of their kind that went before: each read
+// must write over everything the last one left, whether it was full (every field set)
+// or bare (every count and text empty), and keep the room of its texts.
+TEST(GameMessages, AKeptMessageReadsTheNextOfItsKindAsAFreshOneWould)
+{
+    ItemFixture items;
+    const auto samples = ServerSamples(items);
+    auto read = [](const Bytes& wire) {
+        auto in = TestSupport::StreamOf(wire);
+        Collected collected;
+        GameMessageFactory factory(collected);
+        const uint8_t id = in->U8();
+        auto message = factory.Create(id, *in);
+        EXPECT_FALSE(in->Underflow());
+        return message;
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(int(sample->id));
+        const Bytes full = WireOf(*sample);
+        // The bare message of the kind: all zeros after the id, read as far as it goes.
+        Bytes zeros(full.size() + 64, 0);
+        zeros[0] = sample->id;
+        const auto bare = read(zeros);
+        ASSERT_NE(bare, nullptr);
+        const Bytes bareWire = WireOf(*bare);
+        const std::string barePrinted = Printed(*bare);
+
+        auto first = read(full);
+        const Message* kept = first.get();
+        first.reset();
+        const auto second = read(bareWire);
+        EXPECT_EQ(second.get(), kept);
+        EXPECT_EQ(WireOf(*second), bareWire);
+        EXPECT_EQ(Printed(*second), barePrinted);
+    }
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(int(sample->id));
+        const Bytes full = WireOf(*sample);
+        Bytes zeros(full.size() + 64, 0);
+        zeros[0] = sample->id;
+        auto bare = read(zeros);
+        bare = read(WireOf(*bare));
+        bare.reset();
+        const auto again = read(full);
+        EXPECT_EQ(WireOf(*again), full);
+        EXPECT_EQ(Printed(*again), Printed(*sample));
+    }
+
+    // A text keeps its room for the next one; a linked item is let go with its message.
+    ChatMessage chat;
+    chat.body.text = L"a line long enough to need room of its own on the heap";
+    chat.body.links = {{5, items.Item(1)}};
+    auto withLink = read(WireOf(chat));
+    auto& linked = dynamic_cast<ChatMessage&>(*withLink);
+    const wchar_t* room = linked.body.text.data();
+    const std::weak_ptr<Items::Item> item = linked.body.links.at(0).item.item;
+    ASSERT_FALSE(item.expired());
+    withLink.reset();
+    EXPECT_TRUE(item.expired());
+    chat.body.text = L"a shorter line";
+    chat.body.links.clear();
+    const auto next = read(WireOf(chat));
+    EXPECT_EQ(dynamic_cast<const ChatMessage&>(*next).body.text, chat.body.text);
+    EXPECT_EQ(dynamic_cast<const ChatMessage&>(*next).body.text.data(), room);
+}
+
 TEST(GameMessages, ValuesPrintInWireOrderWithCountsWhereTheyStand)
 {
     ItemFixture items;
