@@ -26,15 +26,17 @@ endfunction()
 # its own: ctest runs many GL programs side by side, and a pool as wide as the machine in
 # each only makes them wait for one another (the pictures are the same with any number).
 # The sanitizers stop at the first fault, leaks included (the programs that load the GL
-# driver carry the options and leak suppressions it needs themselves). Options a person
-# sets come after these and win. What the programs cache (compiled shaders) goes to the
-# build folder, not the user's cache folder.
+# driver carry the options and leak suppressions it needs themselves); ThreadSanitizer
+# leaves out the races it cannot judge inside uninstrumented libraries
+# (tests/tsan-suppressions.txt). Options a person sets come after these and win. What
+# the programs cache (compiled shaders) goes to the build folder, not the user's cache
+# folder.
 set(DKR_TEST_ENVIRONMENT
     "ALSOFT_DRIVERS=set:null"
     "LP_NUM_THREADS=set:2"
     "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:"
     "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:"
-    "TSAN_OPTIONS=string_prepend:halt_on_error=1:second_deadlock_stack=1:"
+    "TSAN_OPTIONS=string_prepend:halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt:"
     "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
 
 # dkr_tests(NAME [DEPS libs...] [COST seconds]): one test program from

@@ -568,6 +568,70 @@ TEST(Dkrpeer, MasterShowsLineAsksUntilTheControlIsShown)
     Platform::SetKeyboardState({});
 }
 
+// An `after` takes the status that answers the master's last input, also when it came
+// while the master waited for a file (its driver can make the file after the client has
+// already answered), but never a status the master has already waited for (`until`,
+// `shows`): those need a new one.
+TEST(Dkrpeer, MasterAfterTakesTheAnswerToItsLastInput)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path played = dir / "played";
+    PeerProcess master(PeerProcess::MasterInput{"after EnterFrameLoop\nkey 0,1,13\nuntil-file " + played.string() +
+                                                " 600000\nafter Entered\nkey 0,1,65\nuntil Ready 600000\n"
+                                                "after Ready\nkey 0,1,66\nshows Panel 600000\n"
+                                                "after ShownControls\nkey 0,1,67\n"});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        std::vector<Platform::Message> queued;
+        const auto keys = [&] {
+            std::vector<Platform::WPARAM> down;
+            for (const Platform::Message& m : queued)
+                if (m.message == Platform::WM_KEYDOWN) down.push_back(m.wParam);
+            return down;
+        };
+        const auto pollUntil = [&](const std::function<bool()>& done, int ms = 20000) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!done() && std::chrono::steady_clock::now() < end) {
+                link.Poll(&window);
+                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        link.SendStatus(L"EnterFrameLoop", L"");
+        ASSERT_TRUE(pollUntil([&] { return keys().size() == 1; }));
+        // The master sleeps on the file's long timer: it sees the file only when the
+        // status wakes it, and then the status has come before the `after`.
+        TestSupport::WriteFileText(played, "\n");
+        link.SendStatus(L"Entered", L"");
+        ASSERT_TRUE(pollUntil([&] { return keys().size() == 2; })) << "the status that came first was lost";
+        EXPECT_EQ(keys()[1], 65u);
+
+        // The status the `until` waited for does not answer the `after` behind it.
+        link.SendStatus(L"Ready", L"");
+        EXPECT_FALSE(pollUntil([&] { return keys().size() > 2; }, 300));
+        // The `shows` behind the key nudges at once: the window comes to the front.
+        window.SetForeground(false);
+        link.SendStatus(L"Ready", L"");
+        ASSERT_TRUE(pollUntil([&] { return keys().size() == 3 && window.IsForeground(); }));
+        EXPECT_EQ(keys()[2], 66u);
+
+        // Nor does the report that ended a `shows`.
+        link.SendStatus(L"ShownControls", L"HUD,Panel");
+        EXPECT_FALSE(pollUntil([&] { return keys().size() > 3; }, 300));
+        link.SendStatus(L"ShownControls", L"HUD,Panel");
+        ASSERT_TRUE(pollUntil([&] { return keys().size() == 4; }));
+        EXPECT_EQ(keys()[3], 67u);
+    }
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+    Platform::SetKeyboardState({});
+}
+
 TEST(Dkrpeer, MasterRefusesABadInputScript)
 {
     const struct {

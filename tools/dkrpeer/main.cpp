@@ -6,7 +6,8 @@
 // string), and after the first "EnterFrameLoop" sends the key (shift 0/1, down 0/1,
 // virtual-key code) and the click. --input FILE runs an input script on every link
 // instead, one line each ('#' comments):
-//   after STATUS     waits for the next status of that name
+//   after STATUS     waits for a status of that name that came after the last input
+//                    sent or the last status waited for
 //   key S,D,K        one key message;  click X,Y   a left click
 //   type TEXT        each character's key down and up, with Shift for capitals and the
 //                    shifted punctuation (US keyboard)

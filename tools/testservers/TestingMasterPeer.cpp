@@ -102,12 +102,8 @@ private:
             const MasterInputLine& line = input_[next_];
             switch (line.kind) {
             case MasterInputLine::Kind::After:
-                if (!reached_) {
-                    reached_ = true;
-                    reachedAt_ = statuses_.size();
-                }
-                if (!SeenSince(reachedAt_, line.text)) return -1;
-                reached_ = false;
+                if (!SeenSince(answersFrom_, line.text)) return -1;
+                answersFrom_ = statuses_.size();
                 blockStart_ = ++next_;
                 blockStatuses_ = statuses_.size();
                 break;
@@ -141,6 +137,7 @@ private:
                                                                             : std::filesystem::exists(line.text);
                 if (done) {
                     timed_ = false;
+                    if (line.kind == MasterInputLine::Kind::Until) answersFrom_ = statuses_.size();
                     ++next_;
                     break;
                 }
@@ -158,6 +155,7 @@ private:
                 nudged_ = true;
                 ++nudges_;
                 pending_.U8(TestingMasterPeer::kForegroundId).U8(1);
+                answersFrom_ = statuses_.size();
                 return -1;
             case MasterInputLine::Kind::Shot:
                 if (!pictureAsked_) {
@@ -182,6 +180,9 @@ public:
             if (!Names(value, input_[next_].text)) return true;
             nudges_ = 0;
             ++next_;
+            statuses_.push_back(std::move(name));
+            answersFrom_ = statuses_.size();
+            return false;
         }
         statuses_.push_back(std::move(name));
         return false;
@@ -266,6 +267,7 @@ private:
 
     void Send(const MasterInputLine& line)
     {
+        answersFrom_ = statuses_.size();
         ByteWriter& bytes = pending_;
         const auto key = [&bytes](const MasterKey& k, uint8_t down) {
             bytes.U8(TestingMasterPeer::kKeyId).U8(k.shift).U8(down).U8(k.key);
@@ -299,8 +301,12 @@ private:
     size_t next_ = 0;
     size_t blockStart_ = 0;       // the first line after the last `after`
     size_t blockStatuses_ = 0;    // the statuses received before it
-    bool reached_ = false;        // an `after` is waiting
-    size_t reachedAt_ = 0;        // the statuses received before it was reached
+    // The statuses received before the master's last input, or before the end of the last
+    // wait for a status (`after`, `until`, `shows`): an `after` takes only a later one.
+    // Waiting on a file, a pause or a picture does not move it: a status that came
+    // meanwhile still answers the input before, and the master may see it before it
+    // gets to the `after` (the client can be quicker than whoever makes the file).
+    size_t answersFrom_ = 0;
     bool timed_ = false;
     Clock::time_point due_;
     bool pictureAsked_ = false;

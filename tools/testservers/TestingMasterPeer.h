@@ -35,7 +35,7 @@ struct MasterDrag {
 // One line of an input script.
 struct MasterInputLine {
     enum class Kind {
-        After,   // wait for the next status of that name
+        After,   // wait for a status of that name since the last input or status waited for
         Key,     // one key message: shift, down, key
         Click,   // a left click at x, y
         Type,    // each character's key down and up, Shift held for those that need it
@@ -124,9 +124,10 @@ public:
     bool Serve(std::optional<MasterKey> key, std::optional<MasterClick> click,
                const std::function<void(const std::string&)>& line, std::string& error, int acceptTimeoutMs = -1);
     // The same, running `input` from the link's start alongside the lines: an `after`
-    // waits for a status that comes after it was reached; a picture that cannot be
-    // written, or an empty one, fails the link; a `shows` prints its nudges' other
-    // reports as "polled <name> <value>".
+    // waits for a status that came after the last input the master sent or the last
+    // status it waited for (one that came while it paused or waited for a file counts);
+    // a picture that cannot be written, or an empty one, fails the link; a `shows`
+    // prints its nudges' other reports as "polled <name> <value>".
     bool Serve(const MasterInput& input, const std::function<void(const std::string&)>& line, std::string& error,
                int acceptTimeoutMs = -1);
 
