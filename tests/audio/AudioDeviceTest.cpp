@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "AudioTesting.h"
 #include "app/Log.h"
@@ -61,6 +62,9 @@ TEST(AudioDevicePool, SourcesFollowWhatOpenALAllows)
                     for (const std::string& line : log.lines) text += " " + line;
                 }
                 std::fprintf(stderr, "%s\n", text.c_str());
+                // The case's process leaves without unwinding: its own copy of the
+                // folder goes here, or every run would leave one behind.
+                std::filesystem::remove_all(dir.Path());
                 std::exit(0);
             },
             ::testing::ExitedWithCode(0), c.expect);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -70,8 +71,10 @@ bool Reported(WalkStep::Kind kind)
            kind == Kind::Foreground;
 }
 
-// How often a `shown` step asks the client again for what it shows.
+// How often a `shown` step asks the client again for what it shows, and how often the
+// master looks whether an awaited request has come.
 constexpr uint32_t kShownAskMs = 200;
+constexpr uint32_t kHeardAskMs = 50;
 
 bool IsName(const std::string& text)
 {
@@ -248,6 +251,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7", "", area, stash);
     const WorkFolder work;
     const auto gate = [&work](const WalkStep& step) { return (work.Path() / ("server-" + std::to_string(step.line))).string(); };
+    const auto heard = [&work](const WalkStep& step) { return (work.Path() / ("heard-" + std::to_string(step.line))).string(); };
     std::string input;
     uint32_t waitMs = 0;
     for (const WalkStep& step : steps) {
@@ -266,6 +270,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         case WalkStep::Kind::Foreground: input += "foreground " + std::to_string(step.a) + "\n"; break;
         case WalkStep::Kind::Await:
             instance.push_back("await id=" + std::to_string(step.a) + (step.hex.empty() ? "" : " widths=" + step.hex));
+            input += "until-file " + heard(step) + " " + std::to_string(kHeardAskMs) + "\n";
             break;
         case WalkStep::Kind::Wait:
             waitMs += step.a;
@@ -308,6 +313,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     // The walk follows the master: an input is done once its report came, a picture once
     // its file is there.
     size_t inputs = 0;
+    std::map<uint32_t, size_t> awaited;  // requests of each id the server has decoded so far
     for (const WalkStep& step : steps) {
         if (step.kind == WalkStep::Kind::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(step.a));
         if (step.kind == WalkStep::Kind::Server) std::ofstream(gate(step)).put('\n');
@@ -318,6 +324,11 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         if (step.kind == WalkStep::Kind::Shown)
             done = road.WaitFor(Program::Master, "status ShownControls ", kEnterMs, ++inputs);
         if (step.kind == WalkStep::Kind::Left) done = road.WaitFor(Program::Client, "Left the instance: ", kEnterMs);
+        if (step.kind == WalkStep::Kind::Await) {
+            const std::string line = "request " + std::to_string(step.a) + (step.hex.empty() ? "\n" : " ");
+            done = road.WaitFor(Program::Instance, line, kEndMs, ++awaited[step.a]);
+            if (done) std::ofstream(heard(step)).put('\n');
+        }
         if (step.kind == WalkStep::Kind::Shot) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
             while (!fs::exists(png / (step.hex + ".png")) && std::chrono::steady_clock::now() < end)
@@ -327,8 +338,9 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         if (!done)
             throw std::runtime_error("line " + std::to_string(step.line) + ": no answer" +
                                      (step.kind == WalkStep::Kind::Shown ? " showing " + step.hex
-                                      : step.kind == WalkStep::Kind::Left ? " (the client did not leave the area)"
-                                                                          : std::string()) +
+                                      : step.kind == WalkStep::Kind::Left  ? " (the client did not leave the area)"
+                                      : step.kind == WalkStep::Kind::Await ? " (the server did not get the request)"
+                                                                           : std::string()) +
                                      "\n" + road.Report());
     }
     road.CloseClient(kEndMs);

@@ -54,11 +54,13 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script);
 // control (one "shown" line); `left` for the client's leaving; `wait` pauses; a `server`
 // message goes out at its place among them (once the walk has followed the master
 // there, and after the server's first keep-alive); `await` and `echo` hold the server's
-// later messages until the request or chat line came; `shot` writes the client's picture to
-// `png`/NAME.png. Then the walk closes the client. Prints, in the order the client sent
-// them, "status NAME" for every status, "shown A,B,..." (or "shown -") for every report
-// of the shown controls and "passive zoom Z x X y Y" for every report of the passive
-// skill view (while its panel is shown: the view's scale and place), then "server LINE"
+// later messages until the request or chat line came, and an `await` holds the master's
+// later input too (a fast client would otherwise send the next input's requests before
+// the one awaited); `shot` writes the client's picture to `png`/NAME.png. Then the walk
+// closes the client. Prints, in the order the client sent them, "status NAME" for every
+// status, "shown A,B,..." (or "shown -") for every report of the shown controls and
+// "passive zoom Z x X y Y" for every report of the passive skill view (while its panel
+// is shown: the view's scale and place), then "server LINE"
 // for every request the instance server decoded ("request ID V ..." for an `await`) and
 // "left TEXT" when the client left the area over a message. A `shot` without `png`
 // throws LabelScriptError before anything starts; a road that does not come up, a step
