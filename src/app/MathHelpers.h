@@ -108,6 +108,13 @@ uint32_t BoxDistance(const Point& a, const Point& b, int32_t sizeA, int32_t size
 // to nearest). The two points must differ.
 Point PointTowardsByManhattanLength(const Point& start, const Point& aim, int32_t length);
 
+// |a - b|^2 in 64 bits: it never wraps.
+inline int64_t WideSquaredDistance(const Point& a, const Point& b)
+{
+    const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y;
+    return dx * dx + dy * dy;
+}
+
 // The squared distance from p to the segment from a to b, and the segment's point
 // closest to p.
 float PointSegmentDistanceSquared(const Point& a, const Point& b, const Point& p, Point& closest);

@@ -500,4 +500,9 @@ StepPredicate BlocksUnlessTeamPasses(const Positioned& mover)
     return [&mover](const Positioned& other) { return ObjectBlocksMover(mover, other); };
 }
 
+Positioned& PlaceOf(const GameObject& object)
+{
+    return static_cast<Positioned&>(object.GetPositioned());
+}
+
 }  // namespace Game

@@ -237,4 +237,7 @@ private:
 bool NeverBlocks(const Positioned& other);
 StepPredicate BlocksUnlessTeamPasses(const Positioned& mover);
 
+// The object's Positioned component (its component at index 0).
+Positioned& PlaceOf(const GameObject& object);
+
 }  // namespace Game

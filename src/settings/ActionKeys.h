@@ -12,6 +12,32 @@ namespace Settings {
 
 inline constexpr int32_t kActionCount = 30;
 
+// The action indices the heads-up display binds by name: five flasks from kFlask1, five
+// skills from kSkill1.
+enum ActionIndex : int32_t {
+    kFlask1 = 0,
+    kSkill1 = 5,
+    kAttackInPlace = 10,
+    kWeaponSwap = 11,
+    kDetonateMines = 12,
+    kHighlight = 13,
+    kHighlightToggle = 14,
+    kCorpseTargeting = 15,
+    kChat = 16,
+    kOpenMap = 17,
+    kOpenOptions = 18,
+    kOpenCharacter = 19,
+    kOpenSocial = 20,
+    kOpenInventory = 22,
+    kOpenWorld = 23,
+    kOpenPassives = 24,
+    kOpenMicrotransactions = 25,
+    kClosePanels = 26,
+    kScreenshot = 27,
+    kZoomIn = 28,
+    kZoomOut = 29,
+};
+
 // The key of each action's setting in ACTION_KEYS, by action index.
 extern const std::array<const wchar_t*, kActionCount> ActionKeyNames;
 // What the Keys page shows for each action.

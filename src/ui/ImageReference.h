@@ -51,6 +51,7 @@ public:
     uint16_t Width() const { return width_; }
     uint16_t Height() const { return height_; }
     const Resource::Handle<Resource::TextureResource>& Texture() const { return texture_; }
+    bool HasTexture() const { return static_cast<bool>(texture_); }
     // The device texture, or null (no texture, or not loaded).
     Platform::IDirect3DBaseTexture9* DeviceTexture() const;
     // No texture and a zero region.

@@ -4,6 +4,7 @@
 
 #include "ingameui/hud/HudNoticeTexts.h"
 #include "platform/Text.h"
+#include "support/ToolArgs.h"
 
 #include <array>
 #include <charconv>
@@ -21,27 +22,10 @@ std::optional<uint32_t> WholeCount(const std::string& text)
 
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    return Platform::WideFromUtf8(text);
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    return Platform::Utf8FromWide(text);
-}
-
-std::optional<bool> Flag(const std::string& text)
-{
-    if (text == "0") return false;
-    if (text == "1") return true;
-    return std::nullopt;
-}
-
 std::optional<std::string> Article(const std::vector<std::string>& args)
 {
     if (args.size() != 1) return std::nullopt;
-    return Utf8(UI::EnteringAreaText(Wide(args[0])));
+    return Platform::Utf8FromWide(UI::EnteringAreaText(Platform::WideFromUtf8(args[0])));
 }
 
 std::optional<std::string> Points(const std::vector<std::string>& args)
@@ -50,20 +34,21 @@ std::optional<std::string> Points(const std::vector<std::string>& args)
     const auto first = WholeCount(args[0]), second = WholeCount(args[1]), allocated = WholeCount(args[2]);
     if (!first || !second || !allocated) return std::nullopt;
     const std::optional<std::wstring> text = UI::AvailablePointsText(UI::AvailablePassivePoints(*first, *second, *allocated));
-    return text ? Utf8(*text) : std::string("hidden");
+    return text ? Platform::Utf8FromWide(*text) : std::string("hidden");
 }
 
 std::optional<std::string> Friend(const std::vector<std::string>& args)
 {
     if (args.size() != 7) return std::nullopt;
-    const auto wasOnline = Flag(args[3]), isOnline = Flag(args[4]);
+    const auto wasOnline = Tools::ZeroOrOne(args[3]), isOnline = Tools::ZeroOrOne(args[4]);
     if (!wasOnline || !isOnline) return std::nullopt;
-    const UI::FriendRecordView now{Wide(args[2]), Wide(args[0]), Wide(args[6]), *isOnline};
-    const UI::FriendRecordView before{Wide(args[2]), Wide(args[1]), Wide(args[5]), *wasOnline};
+    using Platform::WideFromUtf8;
+    const UI::FriendRecordView now{WideFromUtf8(args[2]), WideFromUtf8(args[0]), WideFromUtf8(args[6]), *isOnline};
+    const UI::FriendRecordView before{WideFromUtf8(args[2]), WideFromUtf8(args[1]), WideFromUtf8(args[5]), *wasOnline};
     const std::vector<std::wstring> texts = UI::FriendNoticeTexts(now, before);
     if (texts.empty()) return std::string("none");
     std::string out;
-    for (const std::wstring& text : texts) out += (out.empty() ? "" : "\n") + Utf8(text);
+    for (const std::wstring& text : texts) out += (out.empty() ? "" : "\n") + Platform::Utf8FromWide(text);
     return out;
 }
 
@@ -71,11 +56,13 @@ std::optional<std::string> Party(const std::vector<std::string>& args)
 {
     if (args.size() != 4) return std::nullopt;
     const auto type = WholeCount(args[1]);
-    const auto town = Flag(args[2]), hostile = Flag(args[3]);
+    const auto town = Tools::ZeroOrOne(args[2]), hostile = Tools::ZeroOrOne(args[3]);
     if (!type || !town || !hostile) return std::nullopt;
-    const std::optional<UI::PartyNotice> notice = UI::PartyMemberNotice(Wide(args[0]), *type, *town, *hostile);
+    const std::optional<UI::PartyNotice> notice =
+        UI::PartyMemberNotice(Platform::WideFromUtf8(args[0]), *type, *town, *hostile);
     if (!notice) return std::nullopt;
-    return Utf8(notice->text) + " | " + (notice->sound != nullptr ? Utf8(notice->sound) : std::string("none"));
+    return Platform::Utf8FromWide(notice->text) + " | " +
+           (notice->sound != nullptr ? Platform::Utf8FromWide(notice->sound) : std::string("none"));
 }
 
 constexpr std::array<TextKind, 4> kNoticeKinds{{

@@ -5,10 +5,9 @@
 #include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/SkullCountdownWindow.h"
 #include "platform/Text.h"
+#include "support/ToolArgs.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -16,30 +15,10 @@ namespace HudTool {
 
 namespace {
 
-// A whole decimal number in [low, high], nothing else.
-std::optional<int64_t> Whole(const std::string& text, int64_t low, int64_t high)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
-// A finite decimal number of seconds.
-std::optional<float> Seconds(const std::string& text)
-{
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<std::string> Timer(const std::vector<std::string>& args)
 {
     if (args.size() != 1) return std::nullopt;
-    const auto remaining = Seconds(args[0]);
+    const auto remaining = Tools::FiniteNumber(args[0]);
     if (!remaining) return std::nullopt;
     return Platform::Utf8FromWide(UI::PvPTimerText(*remaining));
 }
@@ -66,8 +45,9 @@ std::optional<std::string> RoundEnd(const std::vector<std::string>& args)
     if (args.size() != 7) return std::nullopt;
     const auto rounds = WholeCount(args[0]), started = WholeCount(args[1]), red = WholeCount(args[2]),
                blue = WholeCount(args[3]), draws = WholeCount(args[4]);
-    const auto winner = Whole(args[5], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    const auto team = Whole(args[6], 0, 127);
+    const auto winner =
+        Tools::WholeNumber(args[5], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    const auto team = Tools::WholeNumber(args[6], 0, 127);
     if (!rounds || !started || !red || !blue || !draws || !winner || !team) return std::nullopt;
     UI::PvPScore score{*rounds, *started, *red, *blue, *draws};
     const std::wstring sound = UI::CountRoundEnd(score, static_cast<int32_t>(*winner), static_cast<int32_t>(*team));
@@ -78,7 +58,7 @@ std::optional<std::string> Skull(const std::vector<std::string>& args)
 {
     if (args.size() != 2) return std::nullopt;
     const auto seconds = WholeCount(args[0]);
-    const auto elapsed = Seconds(args[1]);
+    const auto elapsed = Tools::FiniteNumber(args[1]);
     if (!seconds || !elapsed) return std::nullopt;
     return Platform::Utf8FromWide(UI::SkullCountdownText(*seconds, *elapsed));
 }

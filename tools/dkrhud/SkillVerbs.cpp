@@ -29,10 +29,13 @@ uint32_t UInt32(const std::string& text)
     return static_cast<uint32_t>(*value);
 }
 
+using Platform::Utf8FromWide;
+
 bool Flag(const std::string& text)
 {
-    if (text != "0" && text != "1") throw std::invalid_argument(text);
-    return text == "1";
+    const std::optional<bool> flag = Tools::ZeroOrOne(text);
+    if (!flag) throw std::invalid_argument(text);
+    return *flag;
 }
 
 // A skill with a level row: its base cost, types 16 and 17 when asked, and its stats.
@@ -50,11 +53,6 @@ struct ToolSkill {
         skill.stats = &stats;
     }
 };
-
-std::string Utf8(const std::wstring& text)
-{
-    return Platform::Utf8FromWide(text);
-}
 
 }  // namespace
 
@@ -84,7 +82,8 @@ std::optional<std::string> SkillCostVerb(const std::vector<std::string>& args)
                   static_cast<double>(look.saturation));
     std::string out = figures;
     out += look.note.empty() ? " note -"
-                              : " note " + Utf8(std::wstring(look.note)) + " \"" + Utf8(std::wstring(look.noteText)) + "\"";
+                             : " note " + Utf8FromWide(std::wstring(look.note)) + " \"" +
+                                   Utf8FromWide(std::wstring(look.noteText)) + "\"";
     return out;
 }
 
@@ -95,9 +94,11 @@ std::optional<std::string> SkillPopupVerb(const std::vector<std::string>& args)
     const Stats::StatId ids[] = {796, 871, 443, 691, 695, 692};
     for (size_t i = 0; i < 6; ++i) tool.stats.Set(ids[i], Int32(args[4 + i]));
     const UI::SkillPopupFigures figures = UI::ComputeSkillPopupFigures(tool.skill);
-    std::string out = figures.costShown ? "cost " + Utf8(figures.costCaption) + "|" + Utf8(figures.costValue) : "cost hidden";
-    out += "\ntime " + Utf8(figures.timeCaption) + "|" + Utf8(figures.timeValue);
-    out += figures.dpsShown ? "\ndps " + Utf8(figures.dpsValue) : "\ndps hidden";
+    std::string out = figures.costShown
+                          ? "cost " + Utf8FromWide(figures.costCaption) + "|" + Utf8FromWide(figures.costValue)
+                          : "cost hidden";
+    out += "\ntime " + Utf8FromWide(figures.timeCaption) + "|" + Utf8FromWide(figures.timeValue);
+    out += figures.dpsShown ? "\ndps " + Utf8FromWide(figures.dpsValue) : "\ndps hidden";
     return out;
 }
 

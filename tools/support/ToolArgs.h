@@ -34,6 +34,14 @@ inline std::optional<float> FiniteNumber(const std::string& text)
     return value;
 }
 
+// "0" or "1"; nothing for any other word.
+inline std::optional<bool> ZeroOrOne(const std::string& text)
+{
+    if (text == "0") return false;
+    if (text == "1") return true;
+    return std::nullopt;
+}
+
 // Comma-separated whole numbers within [low, high], at least one; nothing otherwise.
 inline std::optional<std::vector<long long>> WholeNumberList(const std::string& text, long long low, long long high)
 {

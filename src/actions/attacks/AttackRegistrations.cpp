@@ -1,6 +1,7 @@
 // The weapon attack registrations.
 #include "actions/attacks/AttackRegistrations.h"
 
+#include "actions/ActionFactories.h"
 #include "actions/ActionRegistration.h"
 #include "actions/attacks/BladeFlurry.h"
 #include "actions/attacks/Cleave.h"
@@ -20,11 +21,6 @@ template <const StrikeStyle& Style, const char* TypeName>
 std::unique_ptr<Action> MakeStrike(Game::Actor& actor, Skill* skill)
 {
     return std::make_unique<MeleeStrike>(actor, skill, NameId16(TypeName), Style);
-}
-
-template <class Attack> std::unique_ptr<Action> Make(Game::Actor& actor, Skill* skill)
-{
-    return std::make_unique<Attack>(actor, skill);
 }
 
 constexpr char Melee[] = "Melee", Backstab[] = "Backstab", InfernalBlow[] = "InfernalBlow",
@@ -47,13 +43,13 @@ void AppendWeaponAttackRegistrations(std::vector<ActionRegistration>& rows)
         {"DualStrike", 0, "DualStrike", &MakeStrike<DualStrikeStyle, DualStrike>},
         {"GlacialHammer", 0, "GlacialHammer", &MakeStrike<GlacialHammerStyle, GlacialHammer>},
         {"Frenzy", 1, "Frenzy", &MakeStrike<FrenzyStyle, Frenzy>},
-        {"Cleave", 0, "Cleave", &Make<Cleave>},
-        {"Sweep", 0, "Sweep", &Make<Sweep>},
-        {"LeapSlam", 0, "LeapSlam", &Make<LeapSlam>},
-        {"BladeFlurry", 0, "BladeFlurry", &Make<BladeFlurry>},
-        {"FlickerStrike", 0, "FlickerStrike", &Make<FlickerStrike>},
-        {"ShieldCharge", 0, "ShieldCharge", &Make<ShieldCharge>},
-        {"LightningStrike", 0, "LightningStrike", &Make<LightningStrike>},
+        {"Cleave", 0, "Cleave", &MakeAction<Cleave>},
+        {"Sweep", 0, "Sweep", &MakeAction<Sweep>},
+        {"LeapSlam", 0, "LeapSlam", &MakeAction<LeapSlam>},
+        {"BladeFlurry", 0, "BladeFlurry", &MakeAction<BladeFlurry>},
+        {"FlickerStrike", 0, "FlickerStrike", &MakeAction<FlickerStrike>},
+        {"ShieldCharge", 0, "ShieldCharge", &MakeAction<ShieldCharge>},
+        {"LightningStrike", 0, "LightningStrike", &MakeAction<LightningStrike>},
     };
     rows.insert(rows.end(), std::begin(attacks), std::end(attacks));
 }

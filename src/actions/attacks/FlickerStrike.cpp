@@ -19,10 +19,6 @@ namespace Actions {
 namespace {
 constexpr float TwoPi = 6.2831855f;
 
-Game::Positioned& PlaceOf(const Game::GameObject& object)
-{
-    return static_cast<Game::Positioned&>(object.GetPositioned());
-}
 }  // namespace
 
 uint32_t FlickerPickIndex(uint16_t sequenceId, int32_t repeatsLeft, uint32_t count)
@@ -117,13 +113,13 @@ void FlickerStrike::PickFlickerTarget()
     const uint32_t index = FlickerPickIndex(sequenceId, repeatsLeft, count);
     Game::GameObject* picked = OwnerObject().GetWorld().GetObjectManager().Find(ids[index]);
     SetTargetObject(picked);
-    if (picked) targetPoint = PlaceOf(*picked).Position();
+    if (picked) targetPoint = Game::PlaceOf(*picked).Position();
 }
 
 bool FlickerStrike::IsOpenSpot(Utility::Point p) const
 {
     const Terrain::TileMap* map = Map();
-    return map != nullptr && IsOpenFlickerSpot(*map, p, OwnerSize(), &PlaceOf(OwnerObject()));
+    return map != nullptr && IsOpenFlickerSpot(*map, p, OwnerSize(), &Game::PlaceOf(OwnerObject()));
 }
 
 bool FlickerStrike::IsFreeFlickerSpot(Utility::Point p) const { return IsOpenSpot(p) && HasOpenLineToTargetPoint(); }
@@ -135,9 +131,9 @@ Utility::Point FlickerStrike::FindFlickerSpot() const
     FlickerSpotQuery query;
     query.owner = OwnerPosition();
     query.ownerSize = OwnerSize();
-    query.self = &PlaceOf(OwnerObject());
-    query.target = PlaceOf(*target).Position();
-    query.targetSize = PlaceOf(*target).SizeLessOne();
+    query.self = &Game::PlaceOf(OwnerObject());
+    query.target = Game::PlaceOf(*target).Position();
+    query.targetSize = Game::PlaceOf(*target).SizeLessOne();
     query.minimum = GetMinimumDistance();
     query.maximum = GetMaximumDistance();
     query.aim = targetPoint;
@@ -151,7 +147,7 @@ void FlickerStrike::TeleportToTarget()
     float facing = TwoPi - std::atan2(static_cast<float>(int64_t{spot.x} - targetPoint.x),
                                       static_cast<float>(int64_t{spot.y} - targetPoint.y));
     while (facing >= TwoPi) facing -= TwoPi;
-    Game::Positioned& place = PlaceOf(OwnerObject());
+    Game::Positioned& place = Game::PlaceOf(OwnerObject());
     place.SetRotation(facing);
     place.SetPosition(spot, 0, Game::CentredDrawnPosition(spot));
 }

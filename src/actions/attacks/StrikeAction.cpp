@@ -18,11 +18,6 @@ namespace Actions {
 
 namespace {
 
-Game::Positioned& PlaceOf(const Game::GameObject& object)
-{
-    return static_cast<Game::Positioned&>(object.GetPositioned());
-}
-
 // The first object near the line point that the line test accepts; objects met later
 // at the same point do not replace it.
 Game::GameObject* FindNearLinePoint(const Terrain::TileMap& map, Utility::Point p, uint8_t team)
@@ -41,8 +36,8 @@ uint32_t StrikeAction::Slack() const { return (flags & ActionFlag::StandStill) !
 
 uint32_t StrikeAction::DistanceToTarget() const
 {
-    const Game::Positioned& own = PlaceOf(OwnerObject());
-    const Game::Positioned& other = PlaceOf(*target);
+    const Game::Positioned& own = Game::PlaceOf(OwnerObject());
+    const Game::Positioned& other = Game::PlaceOf(*target);
     return Utility::BoxDistance(own.Position(), other.Position(), own.SizeLessOne(), other.SizeLessOne());
 }
 
@@ -63,7 +58,7 @@ void StrikeAction::StartStrike(uint32_t kind, float seconds, bool hand)
 void StrikeAction::FindStrikeTargetOnLine(Utility::Point point)
 {
     const uint8_t team = OwnerTeam() & 0x7f;
-    const int32_t targetSize = target ? PlaceOf(*target).SizeLessOne() : 2;
+    const int32_t targetSize = target ? Game::PlaceOf(*target).SizeLessOne() : 2;
     const uint32_t reach = GetMaximumDistance() + 2u * static_cast<uint32_t>(targetSize + OwnerSize());
     Game::GameObject* found = nullptr;
     const Utility::Point start = OwnerPosition();

@@ -24,11 +24,6 @@ using namespace FrostWallConstants;
 
 namespace {
 
-Game::Positioned& Placed(const Game::GameObject& object)
-{
-    return static_cast<Game::Positioned&>(object.GetPositioned());
-}
-
 Utility::Point Offset(Utility::Point p, Utility::Point by)
 {
     return {Utility::WrappingAdd(p.x, by.x), Utility::WrappingAdd(p.y, by.y)};
@@ -120,7 +115,7 @@ bool FrostWall::DoCanStart()
 
 void FrostWall::OnCast(const Game::AnimationEventBase&)
 {
-    if (target != nullptr) targetPoint = Placed(*target).Position();
+    if (target != nullptr) targetPoint = Game::PlaceOf(*target).Position();
     const Utility::Point own = OwnerPosition();
     if (WalkValue(targetPoint) < WalkThreshold) {
         const int32_t size = OwnerSize();
@@ -165,7 +160,7 @@ void FrostWall::StartSegment(Utility::Point start, float standing, Utility::Poin
     remaining = blocksLeft;
     if (wallObject == nullptr) return;
 
-    Game::Positioned& block = Placed(*wallObject);
+    Game::Positioned& block = Game::PlaceOf(*wallObject);
     block.SetRotation(Game::ReduceRotation(static_cast<float>(Utility::RandomBelow(1024)) * 6.28318f / 1024.0f));
     const Terrain::TileMap* map = Map();
     // Outside the area the block is made but never placed.
@@ -197,7 +192,7 @@ void FrostWall::StartSegment(Utility::Point start, float standing, Utility::Poin
 bool FrostWall::PushAside(Game::GameObject& object, Utility::Point by)
 {
     if (!IsHostileActor(ReadTargetFacts(object), OwnerTeam())) return false;
-    Game::Positioned& placed = Placed(object);
+    Game::Positioned& placed = Game::PlaceOf(object);
     placed.PushTo(Offset(placed.Position(), by), PushSpeed);
     return true;
 }
@@ -208,14 +203,14 @@ void FrostWall::Update(float elapsed)
     segmentTime -= elapsed;
     if (segmentTime <= 0.0f) {
         if (Game::AnimationController* controller = BlockController()) controller->PlayByName("ice_gounder", 1.0f);
-        Placed(*wallObject).ClearBlocking();
+        Game::PlaceOf(*wallObject).ClearBlocking();
     }
     if (!(spawnDelay > 0.0f)) return;
     spawnDelay -= elapsed;
     if (spawnDelay > 0.0f) return;
     FinishStrike();
     if (remaining == 0 || wallObject == nullptr) return;
-    const Utility::Point at = Placed(*wallObject).Position();
+    const Utility::Point at = Game::PlaceOf(*wallObject).Position();
     SpawnChildWithIndex(*this, childIndex + 2u)
         .StartSegment(Offset(at, step), duration, along, step, nextDelay, Utility::WrappingSub(remaining, 1));
 }

@@ -22,13 +22,10 @@ std::unique_ptr<Action> MakeLightningWarp(Game::Actor& actor, Skill* skill)
     return std::make_unique<LightningWarp>(actor, skill);
 }
 
-int64_t SquaredLength(Utility::Point from, Utility::Point to)
+float Length(Utility::Point from, Utility::Point to)
 {
-    const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
-    return dx * dx + dy * dy;
+    return std::sqrt(static_cast<float>(Utility::WideSquaredDistance(from, to)));
 }
-
-float Length(Utility::Point from, Utility::Point to) { return std::sqrt(static_cast<float>(SquaredLength(from, to))); }
 
 }  // namespace
 
@@ -85,7 +82,7 @@ void LightningWarp::DoBegin()
     const int32_t least = WarpConstants::MinimumDistance;
     if (targetPoint.x == own.x && targetPoint.y == own.y) {
         targetPoint = {own.x + least, own.y};
-    } else if (SquaredLength(own, targetPoint) < least * least) {
+    } else if (Utility::WideSquaredDistance(own, targetPoint) < least * least) {
         const float length = Length(own, targetPoint);
         targetPoint = {own.x + static_cast<int32_t>(dx * static_cast<float>(least) / length),
                        own.y + static_cast<int32_t>(dy * static_cast<float>(least) / length)};

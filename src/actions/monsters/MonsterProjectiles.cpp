@@ -19,7 +19,6 @@ namespace Actions {
 
 namespace {
 
-constexpr float TwoPiF = 6.283185f;
 constexpr float QuarterTurn = 1.5707964f;
 
 uint32_t RangeOf(MonsterRange range, uint32_t fixed, int32_t rangeIncrease, uint32_t base)

@@ -14,7 +14,6 @@ namespace Actions {
 
 namespace {
 
-constexpr float TwoPiF = 6.283185f;
 constexpr float EighthTurn = 0.7853981f;
 
 Utility::Point Along(Utility::Point p, float dx, float dy)

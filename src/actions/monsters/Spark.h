@@ -17,6 +17,9 @@ struct ActionRegistration;
 
 // Stat 367: the spark's lifetime in milliseconds.
 inline constexpr int32_t SparkLifetimeStat = 367;
+// The full turn that wandering headings are kept within (the monsters' projectiles'
+// own rounding of 2 pi).
+inline constexpr float TwoPiF = 6.283185f;
 
 // The end point of a spark's first leg from p towards t, r units long (truncated); a
 // target on p gives a leg of no length.

@@ -19,15 +19,6 @@ namespace Actions {
 
 using namespace StanceBoundConstants;
 
-namespace {
-
-Game::Positioned& Placed(const Game::GameObject& object)
-{
-    return static_cast<Game::Positioned&>(object.GetPositioned());
-}
-
-}  // namespace
-
 void AppendStanceBoundRegistrations(std::vector<ActionRegistration>& rows)
 {
     rows.push_back({"IncaBossTravel", 0, "IncaBossTravel", &MakeAction<IncaBossTravel>});
@@ -72,7 +63,7 @@ std::vector<uint32_t> IncaBossLaser::StrikeLine()
                 if (map->GetGridLayerValue(p.x, p.y, 1) < threshold) return true;
                 VisitObjectsNear(*map, p, threshold + 3, 3, threshold, [&](Game::GameObject& object) {
                     if (struck.size() < LaserCapacity && IsValidHostileTarget(object, team, HostileVariant::AreaHit) &&
-                        HasClearLineTo(*map, Placed(object).Position(), p) &&
+                        HasClearLineTo(*map, Game::PlaceOf(object).Position(), p) &&
                         std::find(struck.begin(), struck.end(), &object) == struck.end())
                         struck.push_back(&object);
                     return false;
@@ -99,7 +90,7 @@ void IncaBossTravel::OnCast(const Game::AnimationEventBase&)
     Game::ActorBody& body = actor->Body();
     heldSpeed_ = body.Speed();
     body.ChangeSpeed(0.0f);
-    Placed(OwnerObject()).ClearBlocking();
+    Game::PlaceOf(OwnerObject()).ClearBlocking();
 }
 
 void IncaBossTravel::Update(float elapsed)
@@ -117,9 +108,10 @@ void IncaBossTravel::Arrive()
     const bool odd = ((uint32_t{sequenceId} + own.Id()) & 1u) != 0;
     actor->SetStanceByName(odd ? L"stance3" : L"stance2");
     actor->PlayAnimationKind(EmergeKind, 1.0f, 0);
-    Game::Positioned& placed = Placed(own);
+    Game::Positioned& placed = Game::PlaceOf(own);
     // An odd travel stays where the boss stood.
-    const Utility::Point destination = odd ? placed.Position() : target != nullptr ? Placed(*target).Position() : targetPoint;
+    const Utility::Point destination =
+        odd ? placed.Position() : target != nullptr ? Game::PlaceOf(*target).Position() : targetPoint;
     // Placed before it blocks again, by the test of occupied space: the boss's own spot
     // does not count against it.
     placed.PlaceNear(destination, 1);

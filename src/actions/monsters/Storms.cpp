@@ -82,7 +82,7 @@ StormPlan Storm::Plan() const
 {
     return {StormSeed(*shape_, sequenceId, OwnerObject().Id(), repeatsLeft),
             shape_->aroundOwner ? OwnerPosition() : targetPoint, StormRadius(*shape_, Stat(SkillStat::AreaOfEffect)),
-            Stat(LengthStat), Stat(SpacingStat)};
+            Stat(StormConstants::LengthStat), Stat(SpacingStat)};
 }
 
 void Storm::ScheduleStrikes()

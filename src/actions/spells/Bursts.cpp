@@ -1,6 +1,7 @@
 // Burst spells.
 #include "actions/spells/Bursts.h"
 
+#include "actions/ActionFactories.h"
 #include "actions/ActionRegistration.h"
 #include "actions/TargetSearch.h"
 #include "objects/GameObject.h"
@@ -10,21 +11,12 @@
 
 namespace Actions {
 
-namespace {
-
-template <class Class> std::unique_ptr<Action> Make(Game::Actor& actor, Skill* skill)
-{
-    return std::make_unique<Class>(actor, skill);
-}
-
-}  // namespace
-
 void AppendBurstRegistrations(std::vector<ActionRegistration>& rows)
 {
     // The shock nova comes only with what is seen of it.
-    rows.push_back({"ColdSnap", 0, "ColdSnap", &Make<ColdSnap>});
-    rows.push_back({"TotemEarthquake", 0, "TotemEarthquake", &Make<TotemEarthquake>});
-    rows.push_back({"IceNova", 0, "IceNova", &Make<IceNova>});
+    rows.push_back({"ColdSnap", 0, "ColdSnap", &MakeAction<ColdSnap>});
+    rows.push_back({"TotemEarthquake", 0, "TotemEarthquake", &MakeAction<TotemEarthquake>});
+    rows.push_back({"IceNova", 0, "IceNova", &MakeAction<IceNova>});
 }
 
 int32_t BurstRadius(uint32_t perPercent, bool unsignedDivision, int32_t areaIncrease)

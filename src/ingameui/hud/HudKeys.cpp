@@ -35,29 +35,7 @@ constexpr float kPanRepeatSeconds = 1.5f;
 constexpr float kZoomSpeed = 0.75f;
 constexpr float kRecentreSeconds = 0.25f;
 
-enum Action : int32_t {
-    kFlask1 = 0,
-    kSkill1 = 5,
-    kAttackInPlace = 10,
-    kWeaponSwap = 11,
-    kDetonateMines = 12,
-    kHighlight = 13,
-    kHighlightToggle = 14,
-    kCorpseTargeting = 15,
-    kChat = 16,
-    kOpenMap = 17,
-    kOpenOptions = 18,
-    kOpenCharacter = 19,
-    kOpenSocial = 20,
-    kOpenInventory = 22,
-    kOpenWorld = 23,
-    kOpenPassives = 24,
-    kOpenMicrotransactions = 25,
-    kClosePanels = 26,
-    kScreenshot = 27,
-    kZoomIn = 28,
-    kZoomOut = 29,
-};
+using enum Settings::ActionIndex;
 
 Settings::GameConfig* Config()
 {

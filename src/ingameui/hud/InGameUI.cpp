@@ -52,7 +52,6 @@ namespace {
 
 constexpr const wchar_t* kMenuButtons[] = {L"optionsButton",   L"socialButton", L"characterButton", L"passiveButton",
                                            L"inventoryButton", L"worldButton",  L"mapButton",       L"ladderButton"};
-constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
 constexpr uint32_t kMessageColour = 0xFFAA9E82u;
 constexpr uint32_t kBackdropColour = 0xB4000000u;
 const std::wstring kHudArt = L"Art/2DArt/UIImages/HUD/";

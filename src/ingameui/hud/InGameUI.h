@@ -373,6 +373,8 @@ private:
     // A pass asked for while one runs waits for it; a pass that moved something runs
     // once more, at most this many times in all.
     static constexpr int kLayoutRounds = 4;
+    // The text colour of the tooltips of the points and quest-state buttons.
+    static constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
     bool layoutRunning_ = false;
     bool layoutAgain_ = false;
     float descriptionPanelBottom_ = 0.0f;

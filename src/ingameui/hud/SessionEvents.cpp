@@ -70,8 +70,6 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
-
 uint32_t ReadyGemColour(const Items::Item& item)
 {
     const auto* type = item.TypeOf<Items::SkillGemType>();

@@ -32,9 +32,6 @@ namespace {
 constexpr std::wstring_view kTownNote = kTownNoteName;
 constexpr std::wstring_view kWeaponNote = kWeaponNoteName;
 constexpr std::wstring_view kCostNote = kCostNoteName;
-constexpr int32_t kUseBoundSkill1 = 5;
-constexpr int32_t kAttackInPlace = 10;
-constexpr int32_t kDetonateMinesAction = 12;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 float NumberConstant(const wchar_t* name)
@@ -473,7 +470,7 @@ void SkillsBar::DetonateMines()
     Settings::GameConfig& config = config_ != nullptr ? *config_ : Settings::GameConfig::Instance();
     uint8_t flags = 0;
     int32_t key = 0;
-    if (config.GetActionKey(kAttackInPlace, key) && Platform::GetKeyState(key) < 0) flags |= 1;
+    if (config.GetActionKey(Settings::kAttackInPlace, key) && Platform::GetKeyState(key) < 0) flags |= 1;
     if (inventoryShown_ && inventoryShown_()) flags |= 2;
     if (Platform::GetKeyState(Platform::VK_CONTROL) < 0) flags |= 4;
     if (config.GetAutoEquip()) flags |= 8;
@@ -486,14 +483,14 @@ void SkillsBar::UpdateKeyLabel(int32_t index)
     if (index < 0 || index >= kKeySlots) return;
     Settings::GameConfig& config = config_ != nullptr ? *config_ : Settings::GameConfig::Instance();
     std::wstring name;
-    if (config.GetActionKeyName(kUseBoundSkill1 + index, name)) keyLabels_[index] = std::move(name);
+    if (config.GetActionKeyName(Settings::kSkill1 + index, name)) keyLabels_[index] = std::move(name);
 }
 
 void SkillsBar::UpdateDetonateKeyLabel()
 {
     Settings::GameConfig& config = config_ != nullptr ? *config_ : Settings::GameConfig::Instance();
     std::wstring name;
-    if (config.GetActionKeyName(kDetonateMinesAction, name)) detonateLabel_ = std::move(name);
+    if (config.GetActionKeyName(Settings::kDetonateMines, name)) detonateLabel_ = std::move(name);
 }
 
 void SkillsBar::ShowSlotPopups(bool show)

@@ -29,6 +29,7 @@
 #include "ui/text/MarkupFormatter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 #include <locale>
 

@@ -15,16 +15,6 @@ namespace {
 
 const std::array<uint8_t, Data::QuestFlagSetBytes> kNoFlags{};
 
-ImageReference WorldArt(const wchar_t* name)
-{
-    return GetImageReference(std::wstring(kWorldPanelArt) + name);
-}
-
-bool HasTexture(const ImageReference& image)
-{
-    return static_cast<bool>(image.Texture());
-}
-
 // The pin's icons: loaded when the pin is made so that a missing one fails there, and
 // kept for the changes of its icon.
 constexpr std::array<const wchar_t*, MapPin::kIcons> kPinArt{
@@ -103,6 +93,11 @@ MapPin::MapPin(float centreX, float centreY, Data::RowRef<Data::MapPins_Row> row
 
 MapPin::~MapPin() = default;
 
+ImageReference WorldArt(const wchar_t* name)
+{
+    return GetImageReference(std::wstring(kWorldPanelArt) + name);
+}
+
 ImageReference MapPin::Art(const wchar_t* name) const
 {
     for (size_t i = 0; i < kPinArt.size(); ++i)
@@ -130,7 +125,7 @@ void MapPin::Update(float now, float elapsed)
         Data::PinStateOf(*pinRow_, pinRow_->Act, difficulty_, PlayerFlagsIn(player_, difficulty_), activated);
     const bool revealed = state.revealed;
     const bool visited = state.visited;
-    if (HasTexture(GetImage()) && !dirty_ && revealed == cachedRevealed_ && visited == cachedVisited_) return;
+    if (GetImage().HasTexture() && !dirty_ && revealed == cachedRevealed_ && visited == cachedVisited_) return;
     dirty_ = false;
     cachedRevealed_ = revealed;
     cachedVisited_ = visited;
@@ -199,7 +194,7 @@ void MapPin::DrawForeground(const DrawContext& context)
         if (icon != nullptr)
             DrawImageAt(context, *icon, (w - icon->Width()) / 2.0f, (h - icon->Height()) / 2.0f);
     }
-    if (cachedVisited_ && HasTexture(ladder_)) DrawImageAt(context, ladder_, 15.0f, -21.0f);
+    if (cachedVisited_ && ladder_.HasTexture()) DrawImageAt(context, ladder_, 15.0f, -21.0f);
     if (playerHere_)
         DrawImageAt(context, playerIcon_, (w - playerIcon_.Width()) / 2.0f, h / 2.0f - playerIcon_.Height() + 10.0f);
     if (noAreas_ && context.batch != nullptr) context.batch->PopState();

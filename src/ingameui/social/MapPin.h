@@ -29,6 +29,8 @@ std::wstring PinImageName(uint32_t difficulty, Data::QuestFlagSet flags, const D
                           const Data::WaypointSet& set);
 
 inline constexpr wchar_t kWorldPanelArt[] = L"Art/2DArt/UIImages/WorldPanel/";
+// The image of that name under kWorldPanelArt.
+ImageReference WorldArt(const wchar_t* name);
 
 class MapPin : public Picture {
 public:

@@ -14,11 +14,6 @@ constexpr float kTitleLine = 33.5f;
 constexpr float kSubtitleLine = 72.5f;
 constexpr float kIconGap = 10.0f;
 
-bool HasTexture(const ImageReference& image)
-{
-    return static_cast<bool>(image.Texture());
-}
-
 void CentreOn(Control& label, float line)
 {
     const float y = line - label.GetHeight() / 2.0f;
@@ -108,11 +103,11 @@ void WaypointPopup::SetPin(Data::RowRef<Data::MapPins_Row> row, bool travel)
     const std::wstring own = std::wstring(kWaypointPopupArt) + std::wstring(pin.Text3);
     const ImageDefinition* definition = FindImageDefinition(own);
     ImageReference art = definition != nullptr ? ImageReference::FromDefinition(*definition) : ImageReference{};
-    background_ = HasTexture(art) ? art : GetImageReference(std::wstring(kWaypointPopupArt) + L"1_default");
+    background_ = art.HasTexture() ? art : GetImageReference(std::wstring(kWaypointPopupArt) + L"1_default");
     SetSize(background_.Width(), background_.Height());
 
     titleLabel_->SetText(std::wstring(pin.Text1));
-    townIcon_ = Data::IsTownPin(pin, difficulty_) ? GetImageReference(std::wstring(kWorldPanelArt) + L"TownPinIcon")
+    townIcon_ = Data::IsTownPin(pin, difficulty_) ? WorldArt(L"TownPinIcon")
                                                   : ImageReference{};
     waypointIcon_ = PinWaypointArea(difficulty_, pin)
                         ? GetImageReference(std::wstring(kWaypointPopupArt) + L"WaypointIcon")
@@ -131,14 +126,14 @@ void WaypointPopup::SetPin(Data::RowRef<Data::MapPins_Row> row, bool travel)
 
 float WaypointPopup::TownIconX() const
 {
-    return HasTexture(townIcon_) ? titleLabel_->GetX() + titleLabel_->GetWidth() + kIconGap : -1.0f;
+    return townIcon_.HasTexture() ? titleLabel_->GetX() + titleLabel_->GetWidth() + kIconGap : -1.0f;
 }
 
 float WaypointPopup::WaypointIconX() const
 {
-    if (!HasTexture(waypointIcon_)) return -1.0f;
+    if (!waypointIcon_.HasTexture()) return -1.0f;
     float x = titleLabel_->GetX() + titleLabel_->GetWidth() + kIconGap;
-    if (HasTexture(townIcon_)) x += townIcon_.Width() + kIconGap;
+    if (townIcon_.HasTexture()) x += townIcon_.Width() + kIconGap;
     return x;
 }
 
@@ -146,8 +141,8 @@ void WaypointPopup::DrawBackground(const DrawContext& context)
 {
     Frame::DrawBackground(context);
     DrawImageAt(context, background_, 0.0f, 0.0f);
-    if (HasTexture(townIcon_)) DrawImageAt(context, townIcon_, TownIconX(), kTitleLine - townIcon_.Height() / 2.0f);
-    if (HasTexture(waypointIcon_))
+    if (townIcon_.HasTexture()) DrawImageAt(context, townIcon_, TownIconX(), kTitleLine - townIcon_.Height() / 2.0f);
+    if (waypointIcon_.HasTexture())
         DrawImageAt(context, waypointIcon_, WaypointIconX(), kTitleLine - waypointIcon_.Height() / 2.0f);
 }
 

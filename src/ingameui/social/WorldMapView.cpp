@@ -29,11 +29,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kBlockageGap = 8.0f;
 constexpr float kBlockageReach = 15.0f;
 
-ImageReference WorldArt(const wchar_t* name)
-{
-    return GetImageReference(std::wstring(kWorldPanelArt) + name);
-}
-
 Game::Player* LocalPlayerOf(Network::InstanceSession* session)
 {
     if (session == nullptr) return nullptr;

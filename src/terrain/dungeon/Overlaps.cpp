@@ -12,7 +12,6 @@ namespace Terrain::Generation::Dungeon {
 
 namespace {
 
-constexpr Utility::Point SideStep[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 // The two sides that meet at each corner.
 constexpr uint8_t CornerBits[4] = {TopBit | LeftBit, TopBit | RightBit, RightBit | BottomBit, BottomBit | LeftBit};
 

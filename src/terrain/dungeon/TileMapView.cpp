@@ -60,12 +60,6 @@ TileChoice LoadWeightedTileEntry(const FillEntry& entry)
 
 namespace Terrain::Generation::Dungeon {
 
-namespace {
-
-constexpr Utility::Point SideStep[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-
-}  // namespace
-
 bool TileMapView::HasTile(int32_t x, int32_t y) const
 {
     return bool(map->GetTile(x0 + x, y0 + y));

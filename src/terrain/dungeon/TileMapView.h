@@ -14,6 +14,9 @@
 
 namespace Terrain::Generation::Dungeon {
 
+// One step out of a cell through each side: top, right, bottom, left.
+inline constexpr Utility::Point SideStep[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+
 struct TileMapView {
     TileMap* map = nullptr;
     // The view's origin in map cells, and its extent.

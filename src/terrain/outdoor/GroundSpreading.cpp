@@ -9,8 +9,6 @@ namespace Terrain::Generation::Outdoor {
 
 namespace {
 
-constexpr Utility::Point Step[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-
 struct FloodEntry {
     Utility::Point corner;
     uint32_t direction;
@@ -18,7 +16,7 @@ struct FloodEntry {
 
 void PushFloodNeighbour(std::deque<FloodEntry>& flood, const TileMapView& view, Utility::Point q, uint32_t direction)
 {
-    const Utility::Point n{q.x + Step[direction].x, q.y + Step[direction].y};
+    const Utility::Point n{q.x + Dungeon::SideStep[direction].x, q.y + Dungeon::SideStep[direction].y};
     if (n.x < 0 || n.y < 0 || n.x > view.width || n.y > view.height) return;
     if (EdgeInTheWay(n, view, q, direction)) return;
     flood.push_back({n, direction});

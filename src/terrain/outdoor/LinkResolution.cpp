@@ -22,13 +22,6 @@ void Spend(OutdoorNode& node, std::vector<OutdoorNode*>& spent)
     if (!Contains(spent, &node)) spent.push_back(&node);
 }
 
-int64_t SquaredDistance(Point a, Point b)
-{
-    const int64_t dx = int64_t(a.x) - b.x;
-    const int64_t dy = int64_t(a.y) - b.y;
-    return dx * dx + dy * dy;
-}
-
 // Fuses a pair: the donor (the first when it has exactly one edge) hands its first edge
 // to the receiver and takes the receiver's place in the links the two hold.
 void FusePair(std::vector<LogicalLink>& links, OutdoorNode& p, OutdoorNode& q, std::vector<OutdoorNode*>& spent)
@@ -141,7 +134,8 @@ void ResolveImpureLink(const LogicalLink& link, std::vector<OutdoorNode*>& spent
     case 4:
         return;
     default:
-        target = SquaredDistance(PositionOf(*v), at) < SquaredDistance(PositionOf(*k), at) ? v : k;
+        target =
+            Utility::WideSquaredDistance(PositionOf(*v), at) < Utility::WideSquaredDistance(PositionOf(*k), at) ? v : k;
     }
     for (GraphEdge* edge : target->edges)
         if (edge != nullptr && !MoveEdgeEnd(*edge, *target, *s)) break;

@@ -10,9 +10,7 @@ namespace Terrain::Generation::Outdoor {
 
 namespace {
 
-constexpr Utility::Point Step[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-
-struct FloodEntry {
+struct WalkFloodEntry {
     int32_t x;
     int32_t y;
     uint32_t direction;
@@ -47,7 +45,7 @@ public:
                 if (Ground(x, y) == impassable_ && !CornerTouchesObjectOfType(view_, x, y, AreaTransitionTypePath))
                     for (uint32_t d = 0; d < 4; ++d) NeighbourStep(x, y, d);
         while (!queue_.empty()) {
-            const FloodEntry entry = queue_.front();
+            const WalkFloodEntry entry = queue_.front();
             queue_.pop_front();
             const size_t index = CornerIndex(entry.x, entry.y);
             if (visited_[index]) continue;
@@ -92,7 +90,7 @@ private:
 
     void NeighbourStep(int32_t x, int32_t y, uint32_t d)
     {
-        const Utility::Point n{x + Step[d].x, y + Step[d].y};
+        const Utility::Point n{x + Dungeon::SideStep[d].x, y + Dungeon::SideStep[d].y};
         if (!InCorners(n.x, n.y)) return;
         if (IsCornerInsideTileGroup(view_, n.x, n.y) && CellHasObjectOfType(view_, n.x, n.y, AreaTransitionTypePath))
             return;
@@ -108,7 +106,7 @@ private:
     TileMap& map_;
     std::vector<bool> visited_;
     GroundTypeHandle impassable_;
-    std::deque<FloodEntry> queue_;
+    std::deque<WalkFloodEntry> queue_;
     std::vector<Utility::Point> walls_;
 };
 

@@ -24,7 +24,7 @@ struct LabelOptions {
     const char* highlight;
 };
 
-TestSupport::ProgramRun LabelState(const LabeledObject& o, const LabelOptions& s)
+TestSupport::ProgramRun RunLabelState(const LabeledObject& o, const LabelOptions& s)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrhud" / "dkrhud";
     return TestSupport::RunProgram(program, {"label-state", "--kind", o.kind, "--rarity", o.rarity, "--alloc", o.alloc,
@@ -78,7 +78,7 @@ TEST(DkrhudLabelState, PrintsTheRuleOfEachKind)
          "allocated 0 suppressed 0 visible 1 mouse 1\n"},
     };
     for (const auto& c : cases) {
-        const TestSupport::ProgramRun run = LabelState(c.object, c.settings);
+        const TestSupport::ProgramRun run = RunLabelState(c.object, c.settings);
         EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.what;
     }
@@ -101,7 +101,7 @@ TEST(DkrhudLabelState, BadUsageExitsWithTwo)
         {"unknown key state", {"item", "0", "none", "0", "0"}, {"0", "0", "0", "0", "down"}},
     };
     for (const auto& c : cases) {
-        const TestSupport::ProgramRun run = LabelState(c.object, c.settings);
+        const TestSupport::ProgramRun run = RunLabelState(c.object, c.settings);
         EXPECT_EQ(run.status, 2) << c.what;
         EXPECT_TRUE(run.out.empty()) << c.what;
     }

@@ -170,14 +170,14 @@ struct InstanceListBytes {
     }
 };
 
-constexpr int64_t kNow = 1363276800;  // 14 March 2013, 16:00 UTC
+constexpr int64_t kToolNow = 1363276800;  // 14 March 2013, 16:00 UTC
 
 std::string ThreeInstances()
 {
     InstanceListBytes bytes;
-    bytes.Entry(kNow - 6891, 510, 1, {});
-    bytes.Entry(kNow - 3 * 86400, 600, 1, {"Anna", "Bo"});
-    bytes.Entry(kNow - 40 * 86400, 42, 0, {});
+    bytes.Entry(kToolNow - 6891, 510, 1, {});
+    bytes.Entry(kToolNow - 3 * 86400, 600, 1, {"Anna", "Bo"});
+    bytes.Entry(kToolNow - 40 * 86400, 42, 0, {});
     return bytes.hex;
 }
 
@@ -191,7 +191,7 @@ TestSupport::ProgramRun RunInstances(const std::vector<std::string>& args)
 
 TEST_F(DkrhudWindows, InstancesFillsTheWindowFromAWholeMessage)
 {
-    const std::string now = std::to_string(kNow);
+    const std::string now = std::to_string(kToolNow);
     const std::string description =
         "description You are about to enter area \"Fields\"\\nChoose an instance to enter below.\n";
     // Made 6891 s, three days and forty days before now; occupied: no countdown.
@@ -217,7 +217,7 @@ TEST_F(DkrhudWindows, InstancesFillsTheWindowFromAWholeMessage)
 
 TEST_F(DkrhudWindows, InstancesRefusesCutAndMalformedMessagesAndBadUsage)
 {
-    const std::string now = std::to_string(kNow);
+    const std::string now = std::to_string(kToolNow);
     const std::string whole = ThreeInstances();
     struct Case {
         std::vector<std::string> args;
