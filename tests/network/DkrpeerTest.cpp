@@ -82,18 +82,25 @@ private:
     std::unique_ptr<Platform::ChildProcess> process_;
 };
 
-// Polls the link, keeping what it posts to the window, until `queued` holds `count`
-// messages (at most 20 s); whether it does.
-bool PollInto(Network::TestingMaster& link, Platform::Window& window, std::vector<Platform::Message>& queued,
-              size_t count)
+// Polls the link, keeping what it posts to the window in `queued`, until `done` holds
+// (at most `ms`); whether it does.
+bool PollUntil(Network::TestingMaster& link, Platform::Window& window, std::vector<Platform::Message>& queued,
+               const std::function<bool()>& done, int ms = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (queued.size() < count && std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) {
         link.Poll(&window);
         for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return queued.size() >= count;
+    return done();
+}
+
+// The same until `queued` holds `count` messages.
+bool PollInto(Network::TestingMaster& link, Platform::Window& window, std::vector<Platform::Message>& queued,
+              size_t count)
+{
+    return PollUntil(link, window, queued, [&] { return queued.size() >= count; });
 }
 
 // The two hashes `dkrterrain gen` prints for an area of the pack at a seed, as
@@ -343,12 +350,7 @@ TEST(Dkrpeer, MasterPrintsWhatTheLinkSaysAndInjectsAfterTheFirstFrame)
         link.SendStatus(L"EnterFrameLoop", L"");
         link.SendStatus(L"PerformanceStats", L"16.5 \"a\\b\" \x00e9");
         std::vector<Platform::Message> queued;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (queued.size() < 4 && std::chrono::steady_clock::now() < end) {
-            link.Poll(&window);
-            for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        PollInto(link, window, queued, 4);
         ASSERT_EQ(queued.size(), 4u);
         EXPECT_EQ(queued[0].message, Platform::WM_KEYDOWN);
         EXPECT_EQ(queued[0].wParam, 65u);
@@ -383,13 +385,7 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
         ASSERT_NE(link.Stream(), nullptr);
         std::vector<Platform::Message> queued;
         const auto pollUntil = [&](const std::function<bool()>& done, int ms = 20000) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (!done() && std::chrono::steady_clock::now() < end) {
-                link.Poll(&window);
-                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return done();
+            return PollUntil(link, window, queued, done, ms);
         };
         // Nothing comes before the status the script waits for.
         link.SendStatus(L"Loading", L"");
@@ -540,14 +536,8 @@ TEST(Dkrpeer, MasterShowsLineAsksUntilTheControlIsShown)
         Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
         ASSERT_NE(link.Stream(), nullptr);
         std::vector<Platform::Message> queued;
-        const auto pollUntil = [&](const std::function<bool()>& done) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!done() && std::chrono::steady_clock::now() < end) {
-                link.Poll(&window);
-                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return done();
+        const auto pollUntil = [&](const std::function<bool()>& done, int ms = 20000) {
+            return PollUntil(link, window, queued, done, ms);
         };
         link.SendStatus(L"EnterFrameLoop", L"");
         for (const wchar_t* shown : {L"HUD", L"HUD,StashPanelTabs", L"StashPanel,HUD"}) {
@@ -595,13 +585,7 @@ TEST(Dkrpeer, MasterAfterTakesTheAnswerToItsLastInput)
             return down;
         };
         const auto pollUntil = [&](const std::function<bool()>& done, int ms = 20000) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (!done() && std::chrono::steady_clock::now() < end) {
-                link.Poll(&window);
-                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return done();
+            return PollUntil(link, window, queued, done, ms);
         };
         link.SendStatus(L"EnterFrameLoop", L"");
         ASSERT_TRUE(pollUntil([&] { return keys().size() == 1; }));
