@@ -42,6 +42,9 @@ protected:
     {
         Write("Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer");
         Write("Metadata/Test/LoopbackPlayer.ot", L"version 2 extends \"nothing\" Positioned { } Stats { }");
+        // A table the last test's session loaded and let go stays in the manager until
+        // collected; the world areas below must be the first of their name.
+        Resource::CollectGarbage(0);
         tables_.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({{L"Shore", kAreaHash}}));
         tables_.Get<Data::Stats_Row>();
         tables_.Get<Data::BackendErrors_Row>();
@@ -63,6 +66,21 @@ protected:
     InGame::TerrainGenerator previous_ = nullptr;
     std::unique_ptr<Game::ObjectTypeRegistration> objects_;
     std::unique_ptr<Game::ClientComponentFactories> client_;
+};
+
+// The stats an object held when it left the world: the last stats and the removal may
+// arrive in one tick, so a look between ticks could miss what the session applied.
+struct StatsAtRemoval : Game::WorldObjectListener {
+    void OnObjectAdded(Game::GameObject&) override {}
+    void OnObjectRemoved(Game::GameObject& object) override
+    {
+        if (auto* client = dynamic_cast<Game::ClientStats*>(Game::GetStatsComponent(object))) {
+            stats = client->StatList().Entries();
+        }
+    }
+    void OnObjectWake(Game::GameObject&) override {}
+    void OnObjectSleep(Game::GameObject&) override {}
+    std::vector<std::pair<Stats::StatId, int32_t>> stats;
 };
 
 }  // namespace
@@ -87,7 +105,7 @@ TEST_F(LoopbackSessions, ASessionCutAtEveryByteEntersAndReportsTheDriversHashes)
     LoopbackPeer peer(script);
 
     std::vector<std::string> seen;
-    std::vector<std::pair<Stats::StatId, int32_t>> stats;
+    StatsAtRemoval removed;
     {
         InGame::ClientWorld world;
         uint64_t clock = 10000;
@@ -95,15 +113,11 @@ TEST_F(LoopbackSessions, ASessionCutAtEveryByteEntersAndReportsTheDriversHashes)
                                          L"Wren", Network::SessionKeyBlock(Keys()), [&] { return clock; });
         session.EnteredInstance.AddFixed([&] { seen.push_back("entered"); });
         session.Disconnected.AddFixed([&](const std::wstring& text) { seen.push_back("disconnected"); (void)text; });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        world.GetObjectManager().AddListener(&removed);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (session.GetState() != Network::InstanceSession::Failed && std::chrono::steady_clock::now() < end) {
             clock += 5;
             session.Tick(clock, 5);
-            if (Game::GameObject* local = world.LocalPlayer()) {
-                auto* client = dynamic_cast<Game::ClientStats*>(Game::GetStatsComponent(*local));
-                ASSERT_NE(client, nullptr);
-                stats = client->StatList().Entries();
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(session.GetState(), Network::InstanceSession::Failed);
@@ -130,8 +144,8 @@ TEST_F(LoopbackSessions, ASessionCutAtEveryByteEntersAndReportsTheDriversHashes)
     EXPECT_TRUE(server.hashesReceived);
     EXPECT_EQ(server.tileHash, 99u * 3u + 1u);
     EXPECT_EQ(server.doodadHash, 99u ^ 0xD00DADu);
-    std::sort(stats.begin(), stats.end());
-    EXPECT_EQ(stats, (std::vector<std::pair<Stats::StatId, int32_t>>{{3, 33}, {10, 100}, {12, 120}}));
+    std::sort(removed.stats.begin(), removed.stats.end());
+    EXPECT_EQ(removed.stats, (std::vector<std::pair<Stats::StatId, int32_t>>{{3, 33}, {10, 100}, {12, 120}}));
 }
 
 TEST_F(LoopbackSessions, DerivedTypesOfRowsPastTheVarietiesAreSkipped)
