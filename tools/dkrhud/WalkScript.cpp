@@ -26,10 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using LoopbackRoad::Program;
 
-// Generous: the client may be built with the sanitizers and share the machine.
-constexpr uint32_t kStartMs = 30000;
-constexpr uint32_t kEnterMs = 60000;
-constexpr uint32_t kEndMs = 30000;
+// Generous: the client may be built with the sanitizers and share the machine with other
+// builds (a first picture on a software renderer took over 30 s under such load). A wait
+// that is met costs nothing more for being long.
+constexpr uint32_t kStartMs = 60000;
+constexpr uint32_t kEnterMs = 120000;
+constexpr uint32_t kEndMs = 120000;
 
 bool IsHex(const std::string& text)
 {
