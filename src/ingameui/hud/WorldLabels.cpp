@@ -274,9 +274,7 @@ Control* WorldLabels::CreateItemLabel(Game::GameObject& object)
                 break;
             }
     } else {
-        const Game::Player* player =
-            local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                             : nullptr;
+        const Game::Player* player = session_->World().LocalPlayerComponent();
         popup->SetAllocation(player != nullptr ? player->Name() : std::wstring(), &ground, true, now);
     }
     popup->ApplyAutoLayout();

@@ -182,9 +182,7 @@ CommitLine BuildCommitLine(Frame& owner, uint32_t maxLength)
 
 std::wstring LocalCharacterName(const Network::InstanceSession* session)
 {
-    Game::GameObject* local = session != nullptr ? session->World().LocalPlayer() : nullptr;
-    const auto* player =
-        local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName) : nullptr;
+    const Game::Player* player = session != nullptr ? session->World().LocalPlayerComponent() : nullptr;
     return player != nullptr ? player->Name() : std::wstring();
 }
 

@@ -98,7 +98,7 @@ protected:
         });
         area_.GetObjectManager().FlushPending();
         TestObjects::ReadPlayerState(
-            *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName), name, 0);
+            *Game::GetPlayerComponent(object), name, 0);
         return object;
     }
     static void Place(Game::GameObject& object, int32_t x, int32_t y)
