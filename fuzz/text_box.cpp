@@ -129,5 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(rich.Anchor() >= 0 && rich.Anchor() <= plain);
         Check(rich.FirstVisible() >= 0 && rich.FirstVisible() <= plain);
     }
+    // Each input leaves the boxes empty, as it found them: one that ends holding more
+    // blocks than it found is run again and then the whole heap searched for a leak,
+    // which took two thirds of the run when each input left its text to the next.
+    box.SetText(L"");
+    rich.SetText(L"");
     return 0;
 }
