@@ -129,9 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(rich.Anchor() >= 0 && rich.Anchor() <= plain);
         Check(rich.FirstVisible() >= 0 && rich.FirstVisible() <= plain);
     }
-    // Each input leaves the boxes empty, as it found them: one that ends holding more
-    // blocks than it found is run again and then the whole heap searched for a leak,
-    // which took two thirds of the run when each input left its text to the next.
+    // Each input leaves the boxes empty, as it found them: what one input does never rests
+    // on the text and layout the one before left (the glyph and shaping caches still grow).
     box.SetText(L"");
     rich.SetText(L"");
     return 0;
