@@ -221,6 +221,54 @@ TEST_F(WorldLabelsTest, LabelsStandOverTheirObjectsAndTransitionsAtTheirPlace)
     EXPECT_GT(Label(well).GetScreenRect().left, 0.0f);
 }
 
+// Labels stand in screen pixels over their objects wherever the frame that holds them
+// stands and whatever its scale: an update finds the layers' place anew, so a change
+// between two updates moves no label off its object.
+TEST_F(WorldLabelsTest, LabelsKeepOverTheirObjectsWhenTheirFrameMovesOrIsRescaled)
+{
+    Game::GameObject& well = Queued(Other(), 30, 30);
+    Game::GameObject& door = Queued(Transition(), 60, 20);
+    Game::GameObject& blade = Queued(GroundItem(2), 10, 50);
+    labels_->SetShowAll(true);
+    Frame();
+    const auto expected = [&](Game::GameObject& object, bool raised) {
+        const Game::Render& render = *Game::GetRenderComponent(object);
+        const UI::Control& label = Label(object);
+        const Utility::PointF at = static_cast<Game::Positioned&>(object.GetPositioned()).Drawn();
+        const float z = render.CurrentHeight() - (raised ? render.SelectionHeight() : 0.0f);
+        const Platform::D3DXVECTOR2 p = camera_.WorldToScreen({at.x, at.y, z});
+        const auto* popup = dynamic_cast<const UI::WorldObjectPopup*>(&label);
+        const UI::PointF anchor = popup != nullptr ? popup->GetNameRowCentre()
+                                                   : UI::PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f};
+        const UI::PointF scale = label.GetScale();
+        return UI::PointF{p.x - std::floor(anchor.x) * scale.x, p.y - std::floor(anchor.y) * scale.y};
+    };
+    struct Case {
+        const char* name;
+        void (*change)(UI::WorldLabels& labels);
+    };
+    const Case cases[] = {
+        {"as made", [](UI::WorldLabels&) {}},
+        {"frame moved", [](UI::WorldLabels& labels) { labels.SetPosition(37.5f, -12.0f); }},
+        {"frame resized", [](UI::WorldLabels& labels) { labels.SetSize(1100, 650); }},
+        {"label layer moved", [](UI::WorldLabels& labels) { labels.LabelLayer().SetPosition(-9.0f, 14.0f); }},
+        {"frame rescaled", [](UI::WorldLabels& labels) { labels.SetScaleFactor(1.5f, false, false); }},
+        {"frame's scale mode", [](UI::WorldLabels& labels) { labels.SetScaleMode(UI::kScaleNone); }},
+        {"moved again", [](UI::WorldLabels& labels) { labels.SetPosition(-20.0f, 5.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*labels_);
+        Frame();
+        for (auto [object, raised] : {std::pair{&well, true}, std::pair{&door, false}, std::pair{&blade, true}}) {
+            const UI::PointF want = expected(*object, raised);
+            const UI::RectF rect = Label(*object).GetScreenRect();
+            EXPECT_NEAR(rect.left, want.x, 0.01f);
+            EXPECT_NEAR(rect.top, want.y, 0.01f);
+        }
+    }
+}
+
 TEST_F(WorldLabelsTest, GroundLabelsComeFirstAndOffScreenOnesStayOutOfTheLayout)
 {
     Game::GameObject& well = Queued(Other());
