@@ -118,6 +118,22 @@ protected:
         EXPECT_NE(label, nullptr);
         return *label;
     }
+    // Where an object's label stands (screen pixels): the object's point, raised by its
+    // selection height or not, less the label's anchor (a ground item's name row centre,
+    // else the label's middle) floored and scaled.
+    UI::PointF StandingPlace(Game::GameObject& object, bool raised)
+    {
+        const Game::Render& render = *Game::GetRenderComponent(object);
+        const UI::Control& label = Label(object);
+        const Utility::PointF at = static_cast<Game::Positioned&>(object.GetPositioned()).Drawn();
+        const float z = render.CurrentHeight() - (raised ? render.SelectionHeight() : 0.0f);
+        const Platform::D3DXVECTOR2 p = camera_.WorldToScreen({at.x, at.y, z});
+        const auto* popup = dynamic_cast<const UI::WorldObjectPopup*>(&label);
+        const UI::PointF anchor = popup != nullptr ? popup->GetNameRowCentre()
+                                                   : UI::PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f};
+        const UI::PointF scale = label.GetScale();
+        return UI::PointF{p.x - std::floor(anchor.x) * scale.x, p.y - std::floor(anchor.y) * scale.y};
+    }
     // An allocation running from the test's tick count on.
     uint32_t Now() const { return Platform::TickCount(); }
 
@@ -199,19 +215,9 @@ TEST_F(WorldLabelsTest, LabelsStandOverTheirObjectsAndTransitionsAtTheirPlace)
     Game::GameObject& well = Queued(Other(), 30, 30);
     labels_->SetShowAll(true);
     Frame();
-    const auto expected = [&](Game::GameObject& object, bool raised) {
-        const Game::Render& render = *Game::GetRenderComponent(object);
-        const UI::Control& label = Label(object);
-        const Utility::PointF at = static_cast<Game::Positioned&>(object.GetPositioned()).Drawn();
-        const float z = render.CurrentHeight() - (raised ? render.SelectionHeight() : 0.0f);
-        const Platform::D3DXVECTOR2 p = camera_.WorldToScreen({at.x, at.y, z});
-        const UI::PointF scale = label.GetScale();
-        return UI::PointF{p.x - std::floor(label.GetWidth() * 0.5f) * scale.x,
-                          p.y - std::floor(label.GetHeight() * 0.5f) * scale.y};
-    };
     ASSERT_GT(Game::GetRenderComponent(well)->SelectionHeight(), 0.0f);
     for (auto [object, raised] : {std::pair{&door, false}, std::pair{&well, true}}) {
-        const UI::PointF want = expected(*object, raised);
+        const UI::PointF want = StandingPlace(*object, raised);
         const UI::RectF rect = Label(*object).GetScreenRect();
         const UI::PointF got{rect.left, rect.top};
         EXPECT_NEAR(got.x, want.x, 0.01f);
@@ -231,18 +237,6 @@ TEST_F(WorldLabelsTest, LabelsKeepOverTheirObjectsWhenTheirFrameMovesOrIsRescale
     Game::GameObject& blade = Queued(GroundItem(2), 10, 50);
     labels_->SetShowAll(true);
     Frame();
-    const auto expected = [&](Game::GameObject& object, bool raised) {
-        const Game::Render& render = *Game::GetRenderComponent(object);
-        const UI::Control& label = Label(object);
-        const Utility::PointF at = static_cast<Game::Positioned&>(object.GetPositioned()).Drawn();
-        const float z = render.CurrentHeight() - (raised ? render.SelectionHeight() : 0.0f);
-        const Platform::D3DXVECTOR2 p = camera_.WorldToScreen({at.x, at.y, z});
-        const auto* popup = dynamic_cast<const UI::WorldObjectPopup*>(&label);
-        const UI::PointF anchor = popup != nullptr ? popup->GetNameRowCentre()
-                                                   : UI::PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f};
-        const UI::PointF scale = label.GetScale();
-        return UI::PointF{p.x - std::floor(anchor.x) * scale.x, p.y - std::floor(anchor.y) * scale.y};
-    };
     struct Case {
         const char* name;
         void (*change)(UI::WorldLabels& labels);
@@ -261,7 +255,7 @@ TEST_F(WorldLabelsTest, LabelsKeepOverTheirObjectsWhenTheirFrameMovesOrIsRescale
         c.change(*labels_);
         Frame();
         for (auto [object, raised] : {std::pair{&well, true}, std::pair{&door, false}, std::pair{&blade, true}}) {
-            const UI::PointF want = expected(*object, raised);
+            const UI::PointF want = StandingPlace(*object, raised);
             const UI::RectF rect = Label(*object).GetScreenRect();
             EXPECT_NEAR(rect.left, want.x, 0.01f);
             EXPECT_NEAR(rect.top, want.y, 0.01f);
