@@ -126,7 +126,9 @@ public:
     explicit FieldReader(SocketStream& stream) : stream_(stream) {}
     SocketStream& Stream() const { return stream_; }
 
-    template <class T> FieldReader& operator()(T& field)
+    // Forced inline, as the stream's field readers are: a message's field list becomes
+    // one run of checks and loads.
+    template <class T> [[gnu::always_inline]] FieldReader& operator()(T& field)
     {
         if constexpr (std::is_same_v<T, uint8_t>) field = stream_.U8();
         else if constexpr (std::is_same_v<T, uint16_t>) field = stream_.U16();
@@ -144,7 +146,7 @@ public:
         } else field.Fields(*this);
         return *this;
     }
-    template <class T> FieldReader& operator()(LittleEndianField<T> field)
+    template <class T> [[gnu::always_inline]] FieldReader& operator()(LittleEndianField<T> field)
     {
         if constexpr (sizeof(T) == 2) field.value = stream_.U16LittleEndian();
         else if constexpr (sizeof(T) == 4) field.value = stream_.U32LittleEndian();

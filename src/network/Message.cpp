@@ -1,4 +1,4 @@
-// List counts read from messages, and kept messages marked for AddressSanitizer.
+// The error of a message too large for the ring, and kept messages marked for AddressSanitizer.
 #include "network/Message.h"
 
 #if defined(__has_feature)
@@ -29,13 +29,9 @@ void PoisonKeptMessage(const void*) {}
 void UnpoisonKeptMessage(const void*) {}
 #endif
 
-uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes)
+void ThrowTooLargeToDeserialise(SocketStream& stream)
 {
-    const uint32_t count = width == 1 ? stream.U8() : width == 2 ? stream.U16() : stream.U32();
-    if (stream.Underflow()) return 0;
-    if (uint64_t(count) * minElementBytes > kMaxMessageBytes)
-        throw DeserialisationFailure("Received a packet that is too large to deserialise", stream);
-    return count;
+    throw DeserialisationFailure("Received a packet that is too large to deserialise", stream);
 }
 
 }  // namespace Network

@@ -123,10 +123,19 @@ private:
 // from an empty one.
 constexpr uint32_t kMaxMessageBytes = SocketStream::kRingSize - 1;
 
+// Raises DeserialisationFailure "Received a packet that is too large to deserialise".
+[[noreturn]] void ThrowTooLargeToDeserialise(SocketStream& stream);
+
 // Reads a list count of `width` bytes (1, 2 or 4, big-endian), before anything is sized
 // by it: 0 once the stream is in underflow (the message is not complete yet). A count
 // whose elements, each at least `minElementBytes` long, could not fit in one message
 // raises DeserialisationFailure "Received a packet that is too large to deserialise".
-uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes);
+[[gnu::always_inline]] inline uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes)
+{
+    // A field read under an underflow gives 0, which passes the check.
+    const uint32_t count = width == 1 ? stream.U8() : width == 2 ? stream.U16() : stream.U32();
+    if (uint64_t(count) * minElementBytes > kMaxMessageBytes) ThrowTooLargeToDeserialise(stream);
+    return count;
+}
 
 }  // namespace Network

@@ -53,7 +53,7 @@ bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
     if (!OfferToHandlers(id, stream, dispatcher)) throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(id), stream);
     if (stream.Underflow()) {
         if (stream.ContiguousFreeSpace() == 0)
-            throw DeserialisationFailure("Received a packet that is too large to deserialise", stream);
+            ThrowTooLargeToDeserialise(stream);
         stream.RewindToPacketStart();
         return false;
     }

@@ -160,20 +160,25 @@ public:
     void SetFilter(std::unique_ptr<SocketFilter> filter);
     SocketFilter* Filter() const { return filter_.get(); }
 
-    // ---- field readers: after an underflow each gives 0
-    uint8_t U8() { return Field<uint8_t>(Platform::ByteOrder::Big); }
-    uint16_t U16() { return Field<uint16_t>(Platform::ByteOrder::Big); }
-    uint32_t U32() { return Field<uint32_t>(Platform::ByteOrder::Big); }
-    uint64_t U64() { return Field<uint64_t>(Platform::ByteOrder::Big); }
+    // ---- field readers: after an underflow each gives 0. Forced inline: a message's
+    // fields are read by the thousand a second, and each is a check and a load.
+    [[gnu::always_inline]] uint8_t U8() { return Field<uint8_t>(Platform::ByteOrder::Big); }
+    [[gnu::always_inline]] uint16_t U16() { return Field<uint16_t>(Platform::ByteOrder::Big); }
+    [[gnu::always_inline]] uint32_t U32() { return Field<uint32_t>(Platform::ByteOrder::Big); }
+    [[gnu::always_inline]] uint64_t U64() { return Field<uint64_t>(Platform::ByteOrder::Big); }
     int8_t I8() { return static_cast<int8_t>(U8()); }
     int16_t I16() { return static_cast<int16_t>(U16()); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     float F32() { return std::bit_cast<float>(U32()); }
-    uint16_t U16LittleEndian() { return Field<uint16_t>(Platform::ByteOrder::Little); }
-    uint32_t U32LittleEndian() { return Field<uint32_t>(Platform::ByteOrder::Little); }
-    uint64_t U64LittleEndian() { return Field<uint64_t>(Platform::ByteOrder::Little); }
+    [[gnu::always_inline]] uint16_t U16LittleEndian() { return Field<uint16_t>(Platform::ByteOrder::Little); }
+    [[gnu::always_inline]] uint32_t U32LittleEndian() { return Field<uint32_t>(Platform::ByteOrder::Little); }
+    [[gnu::always_inline]] uint64_t U64LittleEndian() { return Field<uint64_t>(Platform::ByteOrder::Little); }
     // A wide string; under an underflow it is empty.
     std::wstring WideString();
+    // Reads a wide string into `text` when its count and units lie whole before the
+    // ring's end, with one check of the bytes there; false, with nothing read, otherwise
+    // (ReadWideString then reads it across the end or finds it short).
+    bool ReadWideStringInPlace(std::wstring& text);
     // Whether `bytes` more are there to read, for a count read from a message before a
     // container is sized by it: too few set the underflow flag (the message is not
     // complete yet) and nothing is read.
@@ -258,19 +263,29 @@ private:
         uint8_t* at = Reserve(sizeof(T));
         if (at) std::memcpy(at, &value, sizeof(T));
     }
-    template <class T> T Field(Platform::ByteOrder order)
+    // Unread bytes that lie whole before the ring's end, so that reading them in place
+    // leaves readPosition short of the end; none under an underflow. Anything more goes
+    // through Read.
+    uint32_t UnreadInPlace() const
+    {
+        if (underflow_) return 0;
+        return readPosition_ <= writePosition_ ? writePosition_ - readPosition_ : kRingSize - 1 - readPosition_;
+    }
+    template <class T> [[gnu::always_inline]] T Field(Platform::ByteOrder order)
     {
         // The usual case, a field whole before the ring's end, is decoded in place.
-        if (!underflow_ && sizeof(T) < kRingSize - readPosition_ && sizeof(T) <= Unread()) [[likely]] {
+        if (sizeof(T) <= UnreadInPlace()) [[likely]] {
             const T value = Platform::DecodeBytes<T>(ring_.get() + readPosition_, order);
             readPosition_ += sizeof(T);
             return value;
         }
         uint8_t bytes[sizeof(T)];
-        Read(bytes, sizeof(T));
+        ReadAcross(bytes, sizeof(T));
         if (underflow_) return 0;
         return Platform::DecodeBytes<T>(bytes, order);
     }
+    // Read, kept out of line for the fields' rare case: too few bytes, or the ring's end.
+    void ReadAcross(void* destination, uint32_t length);
     template <class T> static T ByteSwapped(T value)
     {
         static_assert(std::endian::native == std::endian::little, "fields are laid out for a little-endian host");

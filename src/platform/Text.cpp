@@ -7,30 +7,41 @@
 
 namespace Platform {
 
+namespace {
+
+// Widens N whole units from one load of their bytes: the compiler turns it into a few
+// vector instructions.
+template <size_t N> void WidenUnits(const uint8_t* p, wchar_t* out)
+{
+    uint16_t units[N];
+    std::memcpy(units, p, sizeof units);
+    if constexpr (std::endian::native == std::endian::big)
+        for (uint16_t& unit : units) unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));
+    for (size_t j = 0; j < N; ++j) out[j] = static_cast<wchar_t>(units[j]);
+}
+
+}  // namespace
+
 void WidenUtf16Le(std::span<const uint8_t> bytes, wchar_t* out)
 {
     const size_t count = bytes.size() / 2;
     const uint8_t* p = bytes.data();
-    // Game data blocks run to megabytes: whole groups of units are copied out and
-    // widened in a shape the compiler turns into vector code.
-    constexpr size_t Group = 16;
-    size_t i = 0;
-    for (; i + Group <= count; i += Group) {
-        uint16_t group[Group];
-        std::memcpy(group, p + 2 * i, sizeof group);
-        if constexpr (std::endian::native == std::endian::big)
-            for (uint16_t& unit : group) unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));
-        for (size_t j = 0; j < Group; ++j) out[i + j] = static_cast<wchar_t>(group[j]);
+    // Most texts of messages are a few units long, game data blocks run to megabytes:
+    // whole groups, and the last group placed over the end of the one before it (its
+    // units are written twice with the same values), so no text ends in a unit-by-unit
+    // loop unless it is shorter than four units.
+    if (count >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) WidenUnits<8>(p + 2 * i, out + i);
+        if (i != count) WidenUnits<8>(p + 2 * (count - 8), out + count - 8);
+        return;
     }
-    // Most texts of messages are shorter than a group: four units at a time, from one
-    // load, before the last few.
-    if constexpr (std::endian::native == std::endian::little)
-        for (; i + 4 <= count; i += 4) {
-            uint64_t four;
-            std::memcpy(&four, p + 2 * i, sizeof four);
-            for (size_t j = 0; j < 4; ++j) out[i + j] = static_cast<wchar_t>(uint16_t(four >> (16 * j)));
-        }
-    for (; i < count; ++i) out[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    if (count >= 4) {
+        WidenUnits<4>(p, out);
+        WidenUnits<4>(p + 2 * (count - 4), out + count - 4);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
 }
 
 std::wstring WideFromUtf16Le(std::span<const uint8_t> bytes)

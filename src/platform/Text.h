@@ -12,7 +12,8 @@ namespace Platform {
 
 // UTF-16LE bytes -> wide text, one unit per two bytes. An odd trailing byte is ignored.
 std::wstring WideFromUtf16Le(std::span<const uint8_t> bytes);
-// The same into storage the caller holds: writes bytes.size() / 2 units at `out`.
+// The same into storage the caller holds (apart from the bytes): writes bytes.size() / 2
+// units at `out`.
 void WidenUtf16Le(std::span<const uint8_t> bytes, wchar_t* out);
 // Wide text -> UTF-16LE bytes (the low 16 bits of each element).
 std::vector<uint8_t> Utf16LeFromWide(std::wstring_view text);
