@@ -342,8 +342,10 @@ template <uint32_t Width, class... T> FieldReader& FieldReader::operator()(Group
 {
     constexpr uint32_t perElement = (sizeof(T) + ...);
     const uint32_t count = ReadCount(stream_, Width, perElement);
-    std::apply([](auto&... lists) { (lists.clear(), ...); }, grouped.lists);
-    if (!stream_.HaveUnread(uint64_t(count) * perElement)) return *this;
+    if (!stream_.HaveUnread(uint64_t(count) * perElement)) {
+        std::apply([](auto&... lists) { (lists.clear(), ...); }, grouped.lists);
+        return *this;
+    }
     std::apply([&](auto&... lists) {
         // The bytes are there (checked above): each block is one copy, then its values
         // in host order.

@@ -17,8 +17,20 @@ namespace Network {
 // AddressSanitizer and back (nothing without it): a stale pointer's call or delete is
 // caught. The rest stays readable, since the leak checker looks for the kept texts'
 // and lists' memory only in memory it may read.
+#if defined(__SANITIZE_ADDRESS__)
+#define DKR_POISON_KEPT_MESSAGES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DKR_POISON_KEPT_MESSAGES 1
+#endif
+#endif
+#ifdef DKR_POISON_KEPT_MESSAGES
 void PoisonKeptMessage(const void* message);
 void UnpoisonKeptMessage(const void* message);
+#else
+inline void PoisonKeptMessage(const void*) {}
+inline void UnpoisonKeptMessage(const void*) {}
+#endif
 
 class Message {
 public:

@@ -41,6 +41,11 @@ bool OfferToHandlers(uint8_t id, SocketStream& stream, const MessageDispatcher& 
     return false;
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowUnknownId(uint8_t id, SocketStream& stream)
+{
+    throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(id), stream);
+}
+
 }  // namespace
 
 bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
@@ -50,7 +55,7 @@ bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
         stream.RewindToPacketStart();
         return false;
     }
-    if (!OfferToHandlers(id, stream, dispatcher)) throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(id), stream);
+    if (!OfferToHandlers(id, stream, dispatcher)) ThrowUnknownId(id, stream);
     if (stream.Underflow()) {
         if (stream.ContiguousFreeSpace() == 0)
             ThrowTooLargeToDeserialise(stream);

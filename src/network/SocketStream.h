@@ -316,6 +316,9 @@ private:
     std::unique_ptr<uint8_t[]> sendBuffer_;
     std::unique_ptr<uint8_t[]> ring_;
     std::unique_ptr<MemoryPeer> peer_;
+    // The bytes a Feed hands over while the far end has none waiting, received from where
+    // the caller holds them (empty outside Feed).
+    std::span<const uint8_t> feeding_;
 };
 
 // The peer address of a socket as a record. Throws std::runtime_error "Failed to
