@@ -49,7 +49,7 @@ public:
 
 // A message of kind M with the id, its fields read from the stream (see
 // MessageHandler::Create for a message cut short): a kept one when M is recycled.
-template <class M> std::unique_ptr<M> ReadMessage(SocketStream& stream, uint8_t id)
+template <class M> [[gnu::always_inline]] inline std::unique_ptr<M> ReadMessage(SocketStream& stream, uint8_t id)
 {
     std::unique_ptr<M> message;
     if constexpr (std::is_base_of_v<RecycledMessage<M>, M>) message = M::Reuse(id);

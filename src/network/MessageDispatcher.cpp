@@ -34,7 +34,7 @@ namespace {
 
 // A handler may add handlers (in front) or remove them while it runs: the walk goes by
 // index over the live list, so it never follows a handler that has gone.
-bool OfferToHandlers(uint8_t id, SocketStream& stream, const MessageDispatcher& dispatcher)
+[[gnu::always_inline]] inline bool OfferToHandlers(uint8_t id, SocketStream& stream, const MessageDispatcher& dispatcher)
 {
     for (size_t i = 0; i < dispatcher.Handlers().size(); ++i)
         if (dispatcher.Handlers()[i]->Handle(id, stream)) return true;
@@ -46,9 +46,8 @@ bool OfferToHandlers(uint8_t id, SocketStream& stream, const MessageDispatcher& 
     throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(id), stream);
 }
 
-}  // namespace
-
-bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
+// DispatchOne's body, in line in DispatchAll's loop: no call per message.
+[[gnu::always_inline]] inline bool DispatchNext(SocketStream& stream, MessageDispatcher& dispatcher)
 {
     const uint8_t id = stream.U8();
     if (stream.Underflow()) {
@@ -66,9 +65,16 @@ bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
     return true;
 }
 
+}  // namespace
+
+bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
+{
+    return DispatchNext(stream, dispatcher);
+}
+
 void DispatchAll(SocketStream& stream, MessageDispatcher& dispatcher)
 {
-    while (DispatchOne(stream, dispatcher)) {
+    while (DispatchNext(stream, dispatcher)) {
     }
     if (stream.Readable()) return;
     for (size_t i = 0; i < dispatcher.Handlers().size(); ++i) dispatcher.Handlers()[i]->Handle(0, stream);

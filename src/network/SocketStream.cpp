@@ -228,23 +228,8 @@ void SocketStream::ReadAcross(void* destination, uint32_t length)
     Read(destination, length);
 }
 
-bool SocketStream::ReadWideStringInPlace(std::wstring& text)
+void ReadWideStringAcrossTheEnd(SocketStream& stream, std::wstring& text)
 {
-    const uint32_t room = UnreadInPlace();
-    if (room < 2) return false;
-    const uint8_t* at = ring_.get() + readPosition_;
-    const uint32_t count = uint32_t(at[0]) << 8 | at[1];
-    if (2 + 2 * count > room) return false;
-    text.resize(count);
-    Platform::WidenUtf16Le({at + 2, 2 * count}, text.data());
-    readPosition_ += 2 + 2 * count;
-    return true;
-}
-
-void ReadWideString(SocketStream& stream, std::wstring& text)
-{
-    // The usual case: the count and every unit lie before the ring's end, checked once.
-    if (stream.ReadWideStringInPlace(text)) return;
     const uint16_t count = stream.U16();
     // The count is checked against the bytes there before anything is read by it; a
     // text that has not all come is left as that many zero units.

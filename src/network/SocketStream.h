@@ -15,6 +15,7 @@
 #include "network/SockAddr.h"
 #include "platform/Bytes.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 
 #include <bit>
 #include <cstdint>
@@ -178,7 +179,19 @@ public:
     // Reads a wide string into `text` when its count and units lie whole before the
     // ring's end, with one check of the bytes there; false, with nothing read, otherwise
     // (ReadWideString then reads it across the end or finds it short).
-    bool ReadWideStringInPlace(std::wstring& text);
+    [[gnu::always_inline]] bool ReadWideStringInPlace(std::wstring& text)
+    {
+        const uint32_t room = UnreadInPlace();
+        if (room < 2) return false;
+        const uint8_t* at = ring_.get() + readPosition_;
+        const uint32_t count = uint32_t(at[0]) << 8 | at[1];
+        if (2 + 2 * count > room) return false;
+        // A kept message's text is often as long as the last one was.
+        if (text.size() != count) text.resize(count);
+        Platform::WidenUtf16Le({at + 2, 2 * count}, text.data());
+        readPosition_ += 2 + 2 * count;
+        return true;
+    }
     // Whether `bytes` more are there to read, for a count read from a message before a
     // container is sized by it: too few set the underflow flag (the message is not
     // complete yet) and nothing is read.
@@ -328,6 +341,12 @@ SockAddr PeerAddress(const Platform::Socket& socket);
 
 // A wide string: a big-endian 16-bit count of UTF-16 units, then the units.
 void WriteWideString(std::wstring_view text, SocketStream& stream);
-void ReadWideString(SocketStream& stream, std::wstring& text);
+// The rare case of ReadWideString: a text across the ring's end, or one not all there.
+void ReadWideStringAcrossTheEnd(SocketStream& stream, std::wstring& text);
+[[gnu::always_inline]] inline void ReadWideString(SocketStream& stream, std::wstring& text)
+{
+    // The usual case: the count and every unit lie before the ring's end, checked once.
+    if (!stream.ReadWideStringInPlace(text)) ReadWideStringAcrossTheEnd(stream, text);
+}
 
 }  // namespace Network

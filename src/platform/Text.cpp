@@ -7,43 +7,6 @@
 
 namespace Platform {
 
-namespace {
-
-// Widens N whole units from one load of their bytes: the compiler turns it into a few
-// vector instructions.
-template <size_t N> void WidenUnits(const uint8_t* p, wchar_t* out)
-{
-    uint16_t units[N];
-    std::memcpy(units, p, sizeof units);
-    if constexpr (std::endian::native == std::endian::big)
-        for (uint16_t& unit : units) unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));
-    for (size_t j = 0; j < N; ++j) out[j] = static_cast<wchar_t>(units[j]);
-}
-
-}  // namespace
-
-void WidenUtf16Le(std::span<const uint8_t> bytes, wchar_t* out)
-{
-    const size_t count = bytes.size() / 2;
-    const uint8_t* p = bytes.data();
-    // Most texts of messages are a few units long, game data blocks run to megabytes:
-    // whole groups, and the last group placed over the end of the one before it (its
-    // units are written twice with the same values), so no text ends in a unit-by-unit
-    // loop unless it is shorter than four units.
-    if (count >= 8) {
-        size_t i = 0;
-        for (; i + 8 <= count; i += 8) WidenUnits<8>(p + 2 * i, out + i);
-        if (i != count) WidenUnits<8>(p + 2 * (count - 8), out + count - 8);
-        return;
-    }
-    if (count >= 4) {
-        WidenUnits<4>(p, out);
-        WidenUnits<4>(p + 2 * (count - 4), out + count - 4);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
-}
-
 std::wstring WideFromUtf16Le(std::span<const uint8_t> bytes)
 {
     std::wstring out(bytes.size() / 2, L'\0');
