@@ -138,16 +138,21 @@ constexpr uint32_t kMaxMessageBytes = SocketStream::kRingSize - 1;
 // Raises DeserialisationFailure "Received a packet that is too large to deserialise".
 [[noreturn]] void ThrowTooLargeToDeserialise(SocketStream& stream);
 
-// Reads a list count of `width` bytes (1, 2 or 4, big-endian), before anything is sized
-// by it: 0 once the stream is in underflow (the message is not complete yet). A count
+// A list count read from a message, checked before anything is sized by it: a count
 // whose elements, each at least `minElementBytes` long, could not fit in one message
 // raises DeserialisationFailure "Received a packet that is too large to deserialise".
+inline uint32_t CheckedCount(uint32_t count, uint32_t minElementBytes, SocketStream& stream)
+{
+    if (uint64_t(count) * minElementBytes > kMaxMessageBytes) ThrowTooLargeToDeserialise(stream);
+    return count;
+}
+
+// Reads a list count of `width` bytes (1, 2 or 4, big-endian) and checks it
+// (CheckedCount): 0 once the stream is in underflow (the message is not complete yet).
 [[gnu::always_inline]] inline uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes)
 {
     // A field read under an underflow gives 0, which passes the check.
-    const uint32_t count = width == 1 ? stream.U8() : width == 2 ? stream.U16() : stream.U32();
-    if (uint64_t(count) * minElementBytes > kMaxMessageBytes) ThrowTooLargeToDeserialise(stream);
-    return count;
+    return CheckedCount(width == 1 ? stream.U8() : width == 2 ? stream.U16() : stream.U32(), minElementBytes, stream);
 }
 
 }  // namespace Network

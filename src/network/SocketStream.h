@@ -74,6 +74,50 @@ struct MemoryPeer {
     size_t Pending() const { return incoming.size() - taken; }
 };
 
+// The unread bytes of a stream's ring that lie whole before its end, as a pointer and an
+// end: a reader of many fields in a row takes them from here, each checked against the
+// bytes here, its place in a register rather than in the stream. A Take gives false and
+// takes nothing when too few bytes are here (the rest lies past the ring's end or has
+// not come); the reader then hands the place back (SocketStream::Resume) and reads
+// through the stream itself, which finds which.
+class InPlaceBytes {
+public:
+    InPlaceBytes(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
+    const uint8_t* At() const { return at_; }
+    bool Have(uint64_t bytes) const { return bytes <= uint64_t(end_ - at_); }
+
+    template <class T> [[gnu::always_inline]] bool Take(T& value, Platform::ByteOrder order)
+    {
+        if (!Have(sizeof(T))) [[unlikely]] return false;
+        value = Platform::DecodeBytes<T>(at_, order);
+        at_ += sizeof(T);
+        return true;
+    }
+    [[gnu::always_inline]] bool TakeBytes(void* destination, uint32_t length)
+    {
+        if (!Have(length)) [[unlikely]] return false;
+        if (length != 0) std::memcpy(destination, at_, length);
+        at_ += length;
+        return true;
+    }
+    // A wide string: its count and every unit checked at once.
+    [[gnu::always_inline]] bool TakeWideString(std::wstring& text)
+    {
+        if (!Have(2)) [[unlikely]] return false;
+        const uint32_t count = uint32_t(at_[0]) << 8 | at_[1];
+        if (!Have(2 + 2 * uint64_t(count))) [[unlikely]] return false;
+        // A kept message's text is often as long as the last one was.
+        if (text.size() != count) text.resize(count);
+        Platform::WidenUtf16Le({at_ + 2, 2 * size_t(count)}, text.data());
+        at_ += 2 + 2 * size_t(count);
+        return true;
+    }
+
+private:
+    const uint8_t* at_;
+    const uint8_t* end_;
+};
+
 class SocketStream {
 public:
     static constexpr uint32_t kSendBufferSize = 0x1FFFC;   // 131,068
@@ -181,17 +225,22 @@ public:
     // (ReadWideString then reads it across the end or finds it short).
     [[gnu::always_inline]] bool ReadWideStringInPlace(std::wstring& text)
     {
-        const uint32_t room = UnreadInPlace();
-        if (room < 2) return false;
-        const uint8_t* at = ring_.get() + readPosition_;
-        const uint32_t count = uint32_t(at[0]) << 8 | at[1];
-        if (2 + 2 * count > room) return false;
-        // A kept message's text is often as long as the last one was.
-        if (text.size() != count) text.resize(count);
-        Platform::WidenUtf16Le({at + 2, 2 * count}, text.data());
-        readPosition_ += 2 + 2 * count;
+        InPlaceBytes bytes = InPlace();
+        if (!bytes.TakeWideString(text)) return false;
+        Resume(bytes);
         return true;
     }
+    // The unread bytes before the ring's end, none under an underflow (so that every
+    // later read goes through the stream and does nothing). The stream's position stays
+    // until Resume.
+    InPlaceBytes InPlace() const
+    {
+        const uint8_t* at = ring_.get() + readPosition_;
+        return {at, at + UnreadInPlace()};
+    }
+    // Moves the read position to where a reader of InPlace() has come; `bytes` must come
+    // from InPlace() since the position last moved.
+    void Resume(const InPlaceBytes& bytes) { readPosition_ = static_cast<uint32_t>(bytes.At() - ring_.get()); }
     // Whether `bytes` more are there to read, for a count read from a message before a
     // container is sized by it: too few set the underflow flag (the message is not
     // complete yet) and nothing is read.
@@ -287,9 +336,10 @@ private:
     template <class T> [[gnu::always_inline]] T Field(Platform::ByteOrder order)
     {
         // The usual case, a field whole before the ring's end, is decoded in place.
-        if (sizeof(T) <= UnreadInPlace()) [[likely]] {
-            const T value = Platform::DecodeBytes<T>(ring_.get() + readPosition_, order);
-            readPosition_ += sizeof(T);
+        InPlaceBytes here = InPlace();
+        T value = 0;
+        if (here.Take(value, order)) [[likely]] {
+            Resume(here);
             return value;
         }
         uint8_t bytes[sizeof(T)];
