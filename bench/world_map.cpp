@@ -115,7 +115,7 @@ struct Stage {
         Game::GameObject& hero = Game::GameObject::CreateLocal(world, type);
         world.GetObjectManager().FlushPending();
         static_cast<Game::World&>(world).SetLocalPlayer(&hero);
-        player = Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
+        player = Game::GetPlayerComponent(hero);
         if (player == nullptr) throw std::runtime_error("the sample member has no player component");
         // Every third waypoint bit activated: waypoint pins show both of their images.
         for (uint32_t bit = 0; bit < 64 * 3; bit += 3) waypoints[bit / 64] |= uint64_t{1} << (bit % 64);

@@ -56,8 +56,11 @@ struct Setting {
     }
     InGame::ClientWorld world;
     std::unique_ptr<Network::InstanceSession> session;
-    // Made once, as the HUD makes them: each input rebuilds the list and sets the status
-    // over what the inputs before left.
+    // Made once, as the HUD makes them. Each input fills the list and the status and
+    // empties them again (the rows it made are taken down as a new match list takes
+    // them): an input that ends holding more blocks than it found is run a second time
+    // and the whole heap searched for a leak, a quarter of the run when each input left
+    // its rows to the next.
     std::unique_ptr<UI::PvPMatchList> list;
     std::unique_ptr<UI::MatchmakingWindow> window;
 };
@@ -117,5 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     window.StatusLabel().GetPlainText();
     window.StatusLabel().MeasureLines();
     UI::UpdateControlTree(window, 1.0f, 0.1f);
+
+    list.SetMatches({});
+    list.Rebuild();
+    window.SetStatus(std::wstring(), 0);
     return 0;
 }

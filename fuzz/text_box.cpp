@@ -129,5 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(rich.Anchor() >= 0 && rich.Anchor() <= plain);
         Check(rich.FirstVisible() >= 0 && rich.FirstVisible() <= plain);
     }
+    // Each input leaves the boxes empty, as it found them: what one input does never rests
+    // on the text and layout the one before left (the glyph and shaping caches still grow).
+    box.SetText(L"");
+    rich.SetText(L"");
     return 0;
 }

@@ -7,6 +7,7 @@
 // type that cannot be made).
 #include "Resource/Exception.h"
 #include "OwnFolder.h"
+#include "platform/Text.h"
 #include "ui/Frame.h"
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
@@ -54,6 +55,13 @@ const std::vector<std::wstring>& TokenTable()
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ScratchFolder();
+    TokenTable();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::filesystem::path& folder = ScratchFolder();
@@ -72,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 text.push_back(L' ');
             }
         }
-        for (const wchar_t unit : text) bytes.insert(bytes.end(), {uint8_t(unit & 0xFF), uint8_t(unit >> 8)});
+        Platform::AppendUtf16Le(bytes, text);
     }
     {
         std::ofstream out(folder / "t.ui", std::ios::binary | std::ios::trunc);

@@ -13,24 +13,36 @@
 
 namespace {
 
-const std::filesystem::path& ScratchFolder()
-{
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path& path = Fuzzing::OwnFolder();
-        std::filesystem::create_directories(path / "Metadata" / "UI");
-        std::filesystem::current_path(path);
-        return path;
-    }();
-    return folder;
-}
-
 void Write(const std::filesystem::path& path, const uint8_t* data, size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
+const std::filesystem::path& ScratchFolder()
+{
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path& path = Fuzzing::OwnFolder();
+        std::filesystem::create_directories(path / "Metadata" / "UI");
+        std::filesystem::current_path(path);
+        // The fixed settings file that names the input's definition file, written once:
+        // an input writes only its own bytes.
+        static const std::string kSettings =
+            "<Settings><BaseResolution width=\"640\" height=\"480\"/>"
+            "<ImageDefinitionList path=\"Metadata/UI/Images.txt\"/></Settings>";
+        Write(path / "Metadata/UI/Listing.xml", reinterpret_cast<const uint8_t*>(kSettings.data()), kSettings.size());
+        return path;
+    }();
+    return folder;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ScratchFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,16 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int code = manager.LoadUISettings(L"Metadata/UI/UISettings.xml");
     if (code < 0 || code > 9) __builtin_trap();
 
-    static const std::string kSettings =
-        "<Settings><BaseResolution width=\"640\" height=\"480\"/>"
-        "<ImageDefinitionList path=\"Metadata/UI/Images.txt\"/></Settings>";
-    Write(folder / "Metadata/UI/UISettings.xml", reinterpret_cast<const uint8_t*>(kSettings.data()), kSettings.size());
     manager.Reset();
-    if (manager.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) __builtin_trap();
+    if (manager.LoadUISettings(L"Metadata/UI/Listing.xml") != 0) __builtin_trap();
     UI::ClearImageDefinitions();
     UI::LoadImageDefinitions();
 
     std::wstring units;
+    units.reserve(size / 2);
     for (size_t i = 0; i + 1 < size; i += 2) units.push_back(wchar_t(data[i] | data[i + 1] << 8));
     std::wistringstream stream(units);
     UI::ReadImageDefinitions(stream);

@@ -69,7 +69,7 @@ struct Stage {
             world, Game::GetGameObjectType(L"Metadata/Sample/PartyMember", resources, reg));
         world.GetObjectManager().FlushPending();
         static_cast<Game::World&>(world).SetLocalPlayer(&hero);
-        player = Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
+        player = Game::GetPlayerComponent(hero);
         if (player == nullptr || pins->RowCount() == 0) std::abort();
         const auto areas = Data::GetWorldAreasTable(resources);
         world.SetAreaRow(areas->FindById(L"SampleArea"));

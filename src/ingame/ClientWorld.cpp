@@ -128,7 +128,7 @@ void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentI
     if (player == nullptr) return;
     if (const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned()); positioned && tileMap_)
         tileMap_->UpdateActiveWindow(positioned->Position().x, positioned->Position().y);
-    if (const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName)) {
+    if (const auto* component = Game::GetPlayerComponent(*player)) {
         localCharacter_ = std::wstring(component->Type().className);
         const uint32_t value = component->StateByte();
         critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
@@ -200,7 +200,7 @@ std::pair<float, float> ClientWorld::GetMaxExtent() const
 bool ClientWorld::IsLocalPlayerCorrupted() const
 {
     if (LocalPlayer() == nullptr) return false;
-    const auto* player = Game::FindComponentAs<Game::Player>(*LocalPlayer(), Game::PlayerComponentType::ComponentName);
+    const auto* player = Game::GetPlayerComponent(*LocalPlayer());
     return player != nullptr && Data::IsAlternateEnvironmentState(player->CurrentFlags());
 }
 

@@ -25,6 +25,7 @@
 #include "network/SocketStream.h"
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,7 @@ public:
 
 // A message of kind M with the id, its fields read from the stream (see
 // MessageHandler::Create for a message cut short): a kept one when M is recycled.
-template <class M> std::unique_ptr<M> ReadMessage(SocketStream& stream, uint8_t id)
+template <class M> [[gnu::always_inline]] inline std::unique_ptr<M> ReadMessage(SocketStream& stream, uint8_t id)
 {
     std::unique_ptr<M> message;
     if constexpr (std::is_base_of_v<RecycledMessage<M>, M>) message = M::Reuse(id);
@@ -121,34 +122,44 @@ template <class T> constexpr bool kIsRecord =
     !std::is_arithmetic_v<T> && !std::is_same_v<T, std::wstring> && !kIsRawBlock<T> && !CustomField<T> && !kIsShared<T>;
 
 // ---- reading
+// Reads in place (InPlaceBytes) while the bytes lie whole before the ring's end, every
+// field checked against the bytes there; a field that is not all there, or crosses the
+// end, goes through the stream, which reads it across or sets the underflow flag. The
+// stream's position follows when the reader goes, and before anything reads the stream
+// itself (custom fields).
 class FieldReader {
 public:
-    explicit FieldReader(SocketStream& stream) : stream_(stream) {}
-    SocketStream& Stream() const { return stream_; }
+    explicit FieldReader(SocketStream& stream) : stream_(stream), here_(stream.InPlace()) {}
+    ~FieldReader() { stream_.Resume(here_); }
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
 
-    template <class T> FieldReader& operator()(T& field)
+    // Forced inline, as the stream's field readers are: a message's field list becomes
+    // one run of checks and loads.
+    template <class T> [[gnu::always_inline]] FieldReader& operator()(T& field)
     {
-        if constexpr (std::is_same_v<T, uint8_t>) field = stream_.U8();
-        else if constexpr (std::is_same_v<T, uint16_t>) field = stream_.U16();
-        else if constexpr (std::is_same_v<T, uint32_t>) field = stream_.U32();
-        else if constexpr (std::is_same_v<T, uint64_t>) field = stream_.U64();
-        else if constexpr (std::is_same_v<T, float>) field = stream_.F32();
-        else if constexpr (std::is_same_v<T, std::wstring>) ReadWideString(stream_, field);
-        else if constexpr (kIsRawBlock<T>) {
+        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> ||
+                      std::is_same_v<T, uint64_t>)
+            field = Number<T>(Platform::ByteOrder::Big);
+        else if constexpr (std::is_same_v<T, float>) field = std::bit_cast<float>(Number<uint32_t>(Platform::ByteOrder::Big));
+        else if constexpr (std::is_same_v<T, std::wstring>) {
+            if (!here_.TakeWideString(field)) [[unlikely]]
+                ThroughStream([&](SocketStream& stream) { ReadWideStringAcrossTheEnd(stream, field); });
+        } else if constexpr (kIsRawBlock<T>) {
             const auto bytes = RawBytes(field);
-            stream_.Read(bytes.data(), uint32_t(bytes.size()));
-        } else if constexpr (CustomField<T>) field.ReadWire(stream_);
+            Bytes(bytes.data(), uint32_t(bytes.size()));
+        } else if constexpr (CustomField<T>) ThroughStream([&](SocketStream& stream) { field.ReadWire(stream); });
         else if constexpr (kIsShared<T>) {
             field = std::make_shared<typename T::element_type>();
             (*this)(*field);
         } else field.Fields(*this);
         return *this;
     }
-    template <class T> FieldReader& operator()(LittleEndianField<T> field)
+    template <class T> [[gnu::always_inline]] FieldReader& operator()(LittleEndianField<T> field)
     {
-        if constexpr (sizeof(T) == 2) field.value = stream_.U16LittleEndian();
-        else if constexpr (sizeof(T) == 4) field.value = stream_.U32LittleEndian();
-        else field.value = stream_.U64LittleEndian();
+        if constexpr (sizeof(T) == 2) field.value = Number<uint16_t>(Platform::ByteOrder::Little);
+        else if constexpr (sizeof(T) == 4) field.value = Number<uint32_t>(Platform::ByteOrder::Little);
+        else field.value = Number<uint64_t>(Platform::ByteOrder::Little);
         return *this;
     }
     template <uint32_t Width, class T> FieldReader& operator()(ListField<Width, T> list);
@@ -161,7 +172,49 @@ public:
     }
 
 private:
+    // Hands the place to the stream for `read`, then takes the stream's new place.
+    template <class Read> void ThroughStream(Read read)
+    {
+        stream_.Resume(here_);
+        read(stream_);
+        here_ = stream_.InPlace();
+    }
+    template <class T> [[gnu::always_inline]] T Number(Platform::ByteOrder order)
+    {
+        T value = 0;
+        if (here_.Take(value, order)) [[likely]] return value;
+        ThroughStream([&](SocketStream& stream) {
+            if constexpr (sizeof(T) == 1) value = stream.U8();
+            else if constexpr (sizeof(T) == 2) value = order == Platform::ByteOrder::Big ? stream.U16() : stream.U16LittleEndian();
+            else if constexpr (sizeof(T) == 4) value = order == Platform::ByteOrder::Big ? stream.U32() : stream.U32LittleEndian();
+            else value = order == Platform::ByteOrder::Big ? stream.U64() : stream.U64LittleEndian();
+        });
+        return value;
+    }
+    void Bytes(void* destination, uint32_t length)
+    {
+        if (!here_.TakeBytes(destination, length)) ThroughStream([&](SocketStream& stream) { stream.Read(destination, length); });
+    }
+    // Whether `bytes` more are there (SocketStream::HaveUnread).
+    bool Have(uint64_t bytes)
+    {
+        if (here_.Have(bytes)) return true;
+        bool have = false;
+        ThroughStream([&](SocketStream& stream) { have = stream.HaveUnread(bytes); });
+        return have;
+    }
+    // A list count of `Width` bytes as ReadCount reads it (0 when it arrives short).
+    template <uint32_t Width> uint32_t Count(uint32_t minElementBytes)
+    {
+        using Value = std::conditional_t<Width == 1, uint8_t, std::conditional_t<Width == 2, uint16_t, uint32_t>>;
+        const uint32_t count = Number<Value>(Platform::ByteOrder::Big);
+        // The stream carries the place it failed at.
+        if (uint64_t(count) * minElementBytes > kMaxMessageBytes) stream_.Resume(here_);
+        return CheckedCount(count, minElementBytes, stream_);
+    }
+
     SocketStream& stream_;
+    InPlaceBytes here_;
 };
 
 // ---- writing
@@ -305,19 +358,19 @@ template <uint32_t Width, class T> FieldReader& FieldReader::operator()(ListFiel
     // The count is checked before the list grows; a count that arrives short leaves the
     // list empty and the rest of the message unread.
     static const uint32_t minElementBytes = MinWireBytes<T>();
-    const uint32_t count = ReadCount(stream_, Width, minElementBytes);
+    const uint32_t count = Count<Width>(minElementBytes);
     if (stream_.Underflow()) {
         list.elements.clear();
         return *this;
     }
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         // A run of numbers: one check and one copy, then each value to host order.
-        if (!stream_.HaveUnread(uint64_t(count) * sizeof(T))) {
+        if (!Have(uint64_t(count) * sizeof(T))) {
             list.elements.clear();
             return *this;
         }
         list.elements.resize(count);
-        stream_.Read(list.elements.data(), uint32_t(count * sizeof(T)));
+        Bytes(list.elements.data(), uint32_t(count * sizeof(T)));
         if constexpr (sizeof(T) > 1)
             for (T& value : list.elements) {
                 uint8_t bytes[sizeof(T)];
@@ -339,16 +392,18 @@ template <uint32_t Width, class T> FieldReader& FieldReader::operator()(ListFiel
 template <uint32_t Width, class... T> FieldReader& FieldReader::operator()(GroupedField<Width, T...> grouped)
 {
     constexpr uint32_t perElement = (sizeof(T) + ...);
-    const uint32_t count = ReadCount(stream_, Width, perElement);
-    std::apply([](auto&... lists) { (lists.clear(), ...); }, grouped.lists);
-    if (!stream_.HaveUnread(uint64_t(count) * perElement)) return *this;
+    const uint32_t count = Count<Width>(perElement);
+    if (!Have(uint64_t(count) * perElement)) {
+        std::apply([](auto&... lists) { (lists.clear(), ...); }, grouped.lists);
+        return *this;
+    }
     std::apply([&](auto&... lists) {
         // The bytes are there (checked above): each block is one copy, then its values
         // in host order.
         auto readBlock = [&](auto& block) {
             using Value = typename std::remove_reference_t<decltype(block)>::value_type;
             block.resize(count);
-            stream_.Read(block.data(), uint32_t(count * sizeof(Value)));
+            Bytes(block.data(), uint32_t(count * sizeof(Value)));
             if constexpr (sizeof(Value) > 1)
                 for (Value& value : block) {
                     uint8_t bytes[sizeof(Value)];

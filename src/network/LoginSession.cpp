@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/Strings.h"
 #include "app/Sha256.h"
+#include "network/LoginHandshake.h"
 
 #include <crypto++/misc.h>
 

@@ -7,7 +7,7 @@
 #include "app/CallbackList.h"
 #include "data/WorldAreas.h"
 #include "network/AsyncConnect.h"
-#include "network/LoginHandshake.h"
+#include "network/FrameUpdate.h"
 #include "network/LoginMessages.h"
 #include "network/MessageDispatcher.h"
 #include "network/SocketStream.h"
@@ -19,12 +19,7 @@
 
 namespace Network {
 
-// The per-frame update of a session; `now` and `elapsedMs` are the frame's clock.
-class FrameUpdate {
-public:
-    virtual ~FrameUpdate() = default;
-    virtual void Tick(uint64_t now, uint32_t elapsedMs) = 0;
-};
+class LoginHandshake;
 
 class LoginSession : public MessageCallback, public FrameUpdate {
 public:

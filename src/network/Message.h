@@ -17,8 +17,20 @@ namespace Network {
 // AddressSanitizer and back (nothing without it): a stale pointer's call or delete is
 // caught. The rest stays readable, since the leak checker looks for the kept texts'
 // and lists' memory only in memory it may read.
+#if defined(__SANITIZE_ADDRESS__)
+#define DKR_POISON_KEPT_MESSAGES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DKR_POISON_KEPT_MESSAGES 1
+#endif
+#endif
+#ifdef DKR_POISON_KEPT_MESSAGES
 void PoisonKeptMessage(const void* message);
 void UnpoisonKeptMessage(const void* message);
+#else
+inline void PoisonKeptMessage(const void*) {}
+inline void UnpoisonKeptMessage(const void*) {}
+#endif
 
 class Message {
 public:
@@ -123,10 +135,24 @@ private:
 // from an empty one.
 constexpr uint32_t kMaxMessageBytes = SocketStream::kRingSize - 1;
 
-// Reads a list count of `width` bytes (1, 2 or 4, big-endian), before anything is sized
-// by it: 0 once the stream is in underflow (the message is not complete yet). A count
+// Raises DeserialisationFailure "Received a packet that is too large to deserialise".
+[[noreturn]] void ThrowTooLargeToDeserialise(SocketStream& stream);
+
+// A list count read from a message, checked before anything is sized by it: a count
 // whose elements, each at least `minElementBytes` long, could not fit in one message
 // raises DeserialisationFailure "Received a packet that is too large to deserialise".
-uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes);
+inline uint32_t CheckedCount(uint32_t count, uint32_t minElementBytes, SocketStream& stream)
+{
+    if (uint64_t(count) * minElementBytes > kMaxMessageBytes) ThrowTooLargeToDeserialise(stream);
+    return count;
+}
+
+// Reads a list count of `width` bytes (1, 2 or 4, big-endian) and checks it
+// (CheckedCount): 0 once the stream is in underflow (the message is not complete yet).
+[[gnu::always_inline]] inline uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes)
+{
+    // A field read under an underflow gives 0, which passes the check.
+    return CheckedCount(width == 1 ? stream.U8() : width == 2 ? stream.U16() : stream.U32(), minElementBytes, stream);
+}
 
 }  // namespace Network

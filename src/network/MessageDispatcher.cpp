@@ -34,26 +34,30 @@ namespace {
 
 // A handler may add handlers (in front) or remove them while it runs: the walk goes by
 // index over the live list, so it never follows a handler that has gone.
-bool OfferToHandlers(uint8_t id, SocketStream& stream, const MessageDispatcher& dispatcher)
+[[gnu::always_inline]] inline bool OfferToHandlers(uint8_t id, SocketStream& stream, const MessageDispatcher& dispatcher)
 {
     for (size_t i = 0; i < dispatcher.Handlers().size(); ++i)
         if (dispatcher.Handlers()[i]->Handle(id, stream)) return true;
     return false;
 }
 
-}  // namespace
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowUnknownId(uint8_t id, SocketStream& stream)
+{
+    throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(id), stream);
+}
 
-bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
+// DispatchOne's body, in line in DispatchAll's loop: no call per message.
+[[gnu::always_inline]] inline bool DispatchNext(SocketStream& stream, MessageDispatcher& dispatcher)
 {
     const uint8_t id = stream.U8();
     if (stream.Underflow()) {
         stream.RewindToPacketStart();
         return false;
     }
-    if (!OfferToHandlers(id, stream, dispatcher)) throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(id), stream);
+    if (!OfferToHandlers(id, stream, dispatcher)) ThrowUnknownId(id, stream);
     if (stream.Underflow()) {
         if (stream.ContiguousFreeSpace() == 0)
-            throw DeserialisationFailure("Received a packet that is too large to deserialise", stream);
+            ThrowTooLargeToDeserialise(stream);
         stream.RewindToPacketStart();
         return false;
     }
@@ -61,9 +65,16 @@ bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
     return true;
 }
 
+}  // namespace
+
+bool DispatchOne(SocketStream& stream, MessageDispatcher& dispatcher)
+{
+    return DispatchNext(stream, dispatcher);
+}
+
 void DispatchAll(SocketStream& stream, MessageDispatcher& dispatcher)
 {
-    while (DispatchOne(stream, dispatcher)) {
+    while (DispatchNext(stream, dispatcher)) {
     }
     if (stream.Readable()) return;
     for (size_t i = 0; i < dispatcher.Handlers().size(); ++i) dispatcher.Handlers()[i]->Handle(0, stream);

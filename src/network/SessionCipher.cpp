@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <crypto++/misc.h>
+#include <crypto++/salsa.h>
 
 namespace Network {
 
@@ -17,13 +18,30 @@ void SessionKeyBlock::Wipe()
     CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
 }
 
-SessionCipherPair::SessionCipherPair(const SessionKeyBlock& keyBlock)
+struct SessionCipherPair::Streams {
+    CryptoPP::Salsa20::Encryption outgoing;
+    CryptoPP::Salsa20::Encryption incoming;
+};
+
+SessionCipherPair::SessionCipherPair(const SessionKeyBlock& keyBlock) : streams_(std::make_unique<Streams>())
 {
     const uint8_t* block = keyBlock.bytes.data();
-    outgoing_.SetKeyWithIV(block, SessionKeyBlock::kKeyBytes, block + SessionKeyBlock::kOutgoingIv,
-                           SessionKeyBlock::kIvBytes);
-    incoming_.SetKeyWithIV(block, SessionKeyBlock::kKeyBytes, block + SessionKeyBlock::kIncomingIv,
-                           SessionKeyBlock::kIvBytes);
+    streams_->outgoing.SetKeyWithIV(block, SessionKeyBlock::kKeyBytes, block + SessionKeyBlock::kOutgoingIv,
+                                    SessionKeyBlock::kIvBytes);
+    streams_->incoming.SetKeyWithIV(block, SessionKeyBlock::kKeyBytes, block + SessionKeyBlock::kIncomingIv,
+                                    SessionKeyBlock::kIvBytes);
+}
+
+SessionCipherPair::~SessionCipherPair() = default;
+
+void SessionCipherPair::EncryptOutgoing(uint8_t* bytes, uint32_t length)
+{
+    streams_->outgoing.ProcessData(bytes, bytes, length);
+}
+
+void SessionCipherPair::DecryptIncoming(uint8_t* bytes, uint32_t length)
+{
+    streams_->incoming.ProcessData(bytes, bytes, length);
 }
 
 }  // namespace Network

@@ -6,9 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
-
-#include <crypto++/salsa.h>
 
 namespace Network {
 
@@ -36,17 +35,21 @@ struct SessionKeyBlock {
 // Every byte that leaves passes through `outgoing`, every byte that arrives through
 // `incoming`, each one continuous key stream from position 0. There is no MAC: the
 // peers speak plain Salsa20. The cipher states hold the key in the library's secure
-// blocks, which overwrite it with zeros when the pair goes.
+// blocks, which overwrite it with zeros when the pair goes. The states live behind a
+// pointer so that the many files that see a session never read the library's headers.
 class SessionCipherPair final : public SocketFilter {
 public:
     explicit SessionCipherPair(const SessionKeyBlock& keyBlock);
+    ~SessionCipherPair() override;
+    SessionCipherPair(const SessionCipherPair&) = delete;
+    SessionCipherPair& operator=(const SessionCipherPair&) = delete;
 
-    void EncryptOutgoing(uint8_t* bytes, uint32_t length) override { outgoing_.ProcessData(bytes, bytes, length); }
-    void DecryptIncoming(uint8_t* bytes, uint32_t length) override { incoming_.ProcessData(bytes, bytes, length); }
+    void EncryptOutgoing(uint8_t* bytes, uint32_t length) override;
+    void DecryptIncoming(uint8_t* bytes, uint32_t length) override;
 
 private:
-    CryptoPP::Salsa20::Encryption outgoing_;
-    CryptoPP::Salsa20::Encryption incoming_;
+    struct Streams;
+    std::unique_ptr<Streams> streams_;
 };
 
 }  // namespace Network

@@ -223,7 +223,12 @@ void WriteWideString(std::wstring_view text, SocketStream& stream)
     stream.WriteWideString(text);
 }
 
-void ReadWideString(SocketStream& stream, std::wstring& text)
+void SocketStream::ReadAcross(void* destination, uint32_t length)
+{
+    Read(destination, length);
+}
+
+void ReadWideStringAcrossTheEnd(SocketStream& stream, std::wstring& text)
 {
     const uint16_t count = stream.U16();
     // The count is checked against the bytes there before anything is read by it; a
@@ -270,9 +275,14 @@ uint32_t SocketStream::Feed(std::span<const uint8_t> bytes)
 {
     if (!peer_) throw std::logic_error("Only a stream without a socket can be fed");
     const size_t before = peer_->Pending();
-    peer_->incoming.insert(peer_->incoming.end(), bytes.begin(), bytes.end());
+    // Behind nothing waiting, the bytes are received straight from the caller's, copied
+    // once as from a socket; only what does not fit waits at the far end.
+    if (before == 0) feeding_ = bytes;
+    else peer_->incoming.insert(peer_->incoming.end(), bytes.begin(), bytes.end());
     // Two receives reach the ring's end and then its start.
-    for (int i = 0; i < 2 && peer_->Pending() != 0; ++i) Receive();
+    for (int i = 0; i < 2 && (peer_->Pending() != 0 || !feeding_.empty()); ++i) Receive();
+    peer_->incoming.insert(peer_->incoming.end(), feeding_.begin(), feeding_.end());
+    feeding_ = {};
     const size_t left = peer_->Pending();
     return static_cast<uint32_t>(before + bytes.size() - std::min(left, before + bytes.size()));
 }
@@ -289,6 +299,12 @@ int64_t SocketStream::TransportReceive(uint8_t* into, uint32_t length, int& erro
     if (peer.receiveError != 0) {
         error = std::exchange(peer.receiveError, 0);
         return -1;
+    }
+    if (!feeding_.empty()) {
+        const size_t n = std::min<size_t>(length, feeding_.size());
+        std::memcpy(into, feeding_.data(), n);
+        feeding_ = feeding_.subspan(n);
+        return static_cast<int64_t>(n);
     }
     const size_t n = std::min<size_t>(length, peer.Pending());
     if (n == 0) {

@@ -15,6 +15,7 @@
 #include "network/SockAddr.h"
 #include "platform/Bytes.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 
 #include <bit>
 #include <cstdint>
@@ -71,6 +72,50 @@ struct MemoryPeer {
     std::vector<size_t> sendEnds;  // the size of `sent` after each send that added to it
 
     size_t Pending() const { return incoming.size() - taken; }
+};
+
+// The unread bytes of a stream's ring that lie whole before its end, as a pointer and an
+// end: a reader of many fields in a row takes them from here, each checked against the
+// bytes here, its place in a register rather than in the stream. A Take gives false and
+// takes nothing when too few bytes are here (the rest lies past the ring's end or has
+// not come); the reader then hands the place back (SocketStream::Resume) and reads
+// through the stream itself, which finds which.
+class InPlaceBytes {
+public:
+    InPlaceBytes(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
+    const uint8_t* At() const { return at_; }
+    bool Have(uint64_t bytes) const { return bytes <= uint64_t(end_ - at_); }
+
+    template <class T> [[gnu::always_inline]] bool Take(T& value, Platform::ByteOrder order)
+    {
+        if (!Have(sizeof(T))) [[unlikely]] return false;
+        value = Platform::DecodeBytes<T>(at_, order);
+        at_ += sizeof(T);
+        return true;
+    }
+    [[gnu::always_inline]] bool TakeBytes(void* destination, uint32_t length)
+    {
+        if (!Have(length)) [[unlikely]] return false;
+        if (length != 0) std::memcpy(destination, at_, length);
+        at_ += length;
+        return true;
+    }
+    // A wide string: its count and every unit checked at once.
+    [[gnu::always_inline]] bool TakeWideString(std::wstring& text)
+    {
+        if (!Have(2)) [[unlikely]] return false;
+        const uint32_t count = uint32_t(at_[0]) << 8 | at_[1];
+        if (!Have(2 + 2 * uint64_t(count))) [[unlikely]] return false;
+        // A kept message's text is often as long as the last one was.
+        if (text.size() != count) text.resize(count);
+        Platform::WidenUtf16Le({at_ + 2, 2 * size_t(count)}, text.data());
+        at_ += 2 + 2 * size_t(count);
+        return true;
+    }
+
+private:
+    const uint8_t* at_;
+    const uint8_t* end_;
 };
 
 class SocketStream {
@@ -160,20 +205,42 @@ public:
     void SetFilter(std::unique_ptr<SocketFilter> filter);
     SocketFilter* Filter() const { return filter_.get(); }
 
-    // ---- field readers: after an underflow each gives 0
-    uint8_t U8() { return Field<uint8_t>(Platform::ByteOrder::Big); }
-    uint16_t U16() { return Field<uint16_t>(Platform::ByteOrder::Big); }
-    uint32_t U32() { return Field<uint32_t>(Platform::ByteOrder::Big); }
-    uint64_t U64() { return Field<uint64_t>(Platform::ByteOrder::Big); }
+    // ---- field readers: after an underflow each gives 0. Forced inline: a message's
+    // fields are read by the thousand a second, and each is a check and a load.
+    [[gnu::always_inline]] uint8_t U8() { return Field<uint8_t>(Platform::ByteOrder::Big); }
+    [[gnu::always_inline]] uint16_t U16() { return Field<uint16_t>(Platform::ByteOrder::Big); }
+    [[gnu::always_inline]] uint32_t U32() { return Field<uint32_t>(Platform::ByteOrder::Big); }
+    [[gnu::always_inline]] uint64_t U64() { return Field<uint64_t>(Platform::ByteOrder::Big); }
     int8_t I8() { return static_cast<int8_t>(U8()); }
     int16_t I16() { return static_cast<int16_t>(U16()); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     float F32() { return std::bit_cast<float>(U32()); }
-    uint16_t U16LittleEndian() { return Field<uint16_t>(Platform::ByteOrder::Little); }
-    uint32_t U32LittleEndian() { return Field<uint32_t>(Platform::ByteOrder::Little); }
-    uint64_t U64LittleEndian() { return Field<uint64_t>(Platform::ByteOrder::Little); }
+    [[gnu::always_inline]] uint16_t U16LittleEndian() { return Field<uint16_t>(Platform::ByteOrder::Little); }
+    [[gnu::always_inline]] uint32_t U32LittleEndian() { return Field<uint32_t>(Platform::ByteOrder::Little); }
+    [[gnu::always_inline]] uint64_t U64LittleEndian() { return Field<uint64_t>(Platform::ByteOrder::Little); }
     // A wide string; under an underflow it is empty.
     std::wstring WideString();
+    // Reads a wide string into `text` when its count and units lie whole before the
+    // ring's end, with one check of the bytes there; false, with nothing read, otherwise
+    // (ReadWideString then reads it across the end or finds it short).
+    [[gnu::always_inline]] bool ReadWideStringInPlace(std::wstring& text)
+    {
+        InPlaceBytes bytes = InPlace();
+        if (!bytes.TakeWideString(text)) return false;
+        Resume(bytes);
+        return true;
+    }
+    // The unread bytes before the ring's end, none under an underflow (so that every
+    // later read goes through the stream and does nothing). The stream's position stays
+    // until Resume.
+    InPlaceBytes InPlace() const
+    {
+        const uint8_t* at = ring_.get() + readPosition_;
+        return {at, at + UnreadInPlace()};
+    }
+    // Moves the read position to where a reader of InPlace() has come; `bytes` must come
+    // from InPlace() since the position last moved.
+    void Resume(const InPlaceBytes& bytes) { readPosition_ = static_cast<uint32_t>(bytes.At() - ring_.get()); }
     // Whether `bytes` more are there to read, for a count read from a message before a
     // container is sized by it: too few set the underflow flag (the message is not
     // complete yet) and nothing is read.
@@ -258,19 +325,30 @@ private:
         uint8_t* at = Reserve(sizeof(T));
         if (at) std::memcpy(at, &value, sizeof(T));
     }
-    template <class T> T Field(Platform::ByteOrder order)
+    // Unread bytes that lie whole before the ring's end, so that reading them in place
+    // leaves readPosition short of the end; none under an underflow. Anything more goes
+    // through Read.
+    uint32_t UnreadInPlace() const
+    {
+        if (underflow_) return 0;
+        return readPosition_ <= writePosition_ ? writePosition_ - readPosition_ : kRingSize - 1 - readPosition_;
+    }
+    template <class T> [[gnu::always_inline]] T Field(Platform::ByteOrder order)
     {
         // The usual case, a field whole before the ring's end, is decoded in place.
-        if (!underflow_ && sizeof(T) < kRingSize - readPosition_ && sizeof(T) <= Unread()) [[likely]] {
-            const T value = Platform::DecodeBytes<T>(ring_.get() + readPosition_, order);
-            readPosition_ += sizeof(T);
+        InPlaceBytes here = InPlace();
+        T value = 0;
+        if (here.Take(value, order)) [[likely]] {
+            Resume(here);
             return value;
         }
         uint8_t bytes[sizeof(T)];
-        Read(bytes, sizeof(T));
+        ReadAcross(bytes, sizeof(T));
         if (underflow_) return 0;
         return Platform::DecodeBytes<T>(bytes, order);
     }
+    // Read, kept out of line for the fields' rare case: too few bytes, or the ring's end.
+    void ReadAcross(void* destination, uint32_t length);
     template <class T> static T ByteSwapped(T value)
     {
         static_assert(std::endian::native == std::endian::little, "fields are laid out for a little-endian host");
@@ -301,6 +379,9 @@ private:
     std::unique_ptr<uint8_t[]> sendBuffer_;
     std::unique_ptr<uint8_t[]> ring_;
     std::unique_ptr<MemoryPeer> peer_;
+    // The bytes a Feed hands over while the far end has none waiting, received from where
+    // the caller holds them (empty outside Feed).
+    std::span<const uint8_t> feeding_;
 };
 
 // The peer address of a socket as a record. Throws std::runtime_error "Failed to
@@ -310,6 +391,12 @@ SockAddr PeerAddress(const Platform::Socket& socket);
 
 // A wide string: a big-endian 16-bit count of UTF-16 units, then the units.
 void WriteWideString(std::wstring_view text, SocketStream& stream);
-void ReadWideString(SocketStream& stream, std::wstring& text);
+// The rare case of ReadWideString: a text across the ring's end, or one not all there.
+void ReadWideStringAcrossTheEnd(SocketStream& stream, std::wstring& text);
+[[gnu::always_inline]] inline void ReadWideString(SocketStream& stream, std::wstring& text)
+{
+    // The usual case: the count and every unit lie before the ring's end, checked once.
+    if (!stream.ReadWideStringInPlace(text)) ReadWideStringAcrossTheEnd(stream, text);
+}
 
 }  // namespace Network

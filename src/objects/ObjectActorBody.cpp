@@ -210,12 +210,12 @@ void ObjectActorBody::AddToPool(bool life, int32_t amount)
 
 bool ObjectActorBody::IsPlayer() const
 {
-    return FindComponentAs<Player>(*object_, PlayerComponentType::ComponentName) != nullptr;
+    return GetPlayerComponent(*object_) != nullptr;
 }
 
 bool ObjectActorBody::ReportRefusedAction(uint16_t sequence)
 {
-    Player* player = FindComponentAs<Player>(*object_, PlayerComponentType::ComponentName);
+    Player* player = GetPlayerComponent(*object_);
     if (!player) return false;
     player->OnActionRefused(sequence);
     return true;

@@ -264,4 +264,9 @@ void Player::ClearDirty()
     flagsChanged_ = false;
 }
 
+Player* GetPlayerComponent(const ObjectInstance& object)
+{
+    return FindComponentAs<Player>(object, PlayerComponentType::ComponentName);
+}
+
 }  // namespace Game

@@ -131,4 +131,7 @@ private:
     bool replacing_ = false;
 };
 
+// The object's Player component, or null.
+Player* GetPlayerComponent(const ObjectInstance& object);
+
 }  // namespace Game

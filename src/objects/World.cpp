@@ -25,8 +25,13 @@ void World::SetLocalPlayer(GameObject* player)
     if (player == localPlayer_) return;
     localPlayer_ = player;
     if (player == nullptr) return;
-    if (auto* component = FindComponentAs<Player>(*player, PlayerComponentType::ComponentName))
+    if (auto* component = GetPlayerComponent(*player))
         component->AddListener(this);
+}
+
+Player* World::LocalPlayerComponent() const
+{
+    return localPlayer_ != nullptr ? GetPlayerComponent(*localPlayer_) : nullptr;
 }
 
 void World::AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,

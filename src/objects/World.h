@@ -95,6 +95,8 @@ public:
     // (event localPlayerExperienceChanged) from now on.
     void SetLocalPlayer(GameObject* player);
     GameObject* LocalPlayer() const { return localPlayer_; }
+    // The local player's Player component; null without a local player.
+    Player* LocalPlayerComponent() const;
 
     // Appends a timed effect (no de-duplication); duration is its remaining time.
     virtual void AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,

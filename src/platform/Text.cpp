@@ -7,32 +7,6 @@
 
 namespace Platform {
 
-void WidenUtf16Le(std::span<const uint8_t> bytes, wchar_t* out)
-{
-    const size_t count = bytes.size() / 2;
-    const uint8_t* p = bytes.data();
-    // Game data blocks run to megabytes: whole groups of units are copied out and
-    // widened in a shape the compiler turns into vector code.
-    constexpr size_t Group = 16;
-    size_t i = 0;
-    for (; i + Group <= count; i += Group) {
-        uint16_t group[Group];
-        std::memcpy(group, p + 2 * i, sizeof group);
-        if constexpr (std::endian::native == std::endian::big)
-            for (uint16_t& unit : group) unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));
-        for (size_t j = 0; j < Group; ++j) out[i + j] = static_cast<wchar_t>(group[j]);
-    }
-    // Most texts of messages are shorter than a group: four units at a time, from one
-    // load, before the last few.
-    if constexpr (std::endian::native == std::endian::little)
-        for (; i + 4 <= count; i += 4) {
-            uint64_t four;
-            std::memcpy(&four, p + 2 * i, sizeof four);
-            for (size_t j = 0; j < 4; ++j) out[i + j] = static_cast<wchar_t>(uint16_t(four >> (16 * j)));
-        }
-    for (; i < count; ++i) out[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
-}
-
 std::wstring WideFromUtf16Le(std::span<const uint8_t> bytes)
 {
     std::wstring out(bytes.size() / 2, L'\0');

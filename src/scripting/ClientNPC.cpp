@@ -62,7 +62,7 @@ void ClientNPC::OnCreated()
     // A world without a bound local player (or one without a Player component) shows
     // no marker until the NPC's own events ask again.
     if (GameObject* player = object.GetWorld().LocalPlayer()) {
-        player_ = FindComponentAs<Player>(*player, PlayerComponentType::ComponentName);
+        player_ = GetPlayerComponent(*player);
         if (player_ != nullptr) {
             player_->AddListener(this);
             playerObject_ = player;

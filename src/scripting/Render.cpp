@@ -256,7 +256,7 @@ void Render::Unequip(const VisibleEquipmentSlot& slot)
 
 void Render::ApplyClassBodies(const VisibleEquipmentSlot& slot, bool add)
 {
-    const auto* player = FindComponentAs<Player>(Owner(), PlayerComponentType::ComponentName);
+    const auto* player = GetPlayerComponent(Owner());
     if (player == nullptr) return;
     const int32_t characterClass = player->Type().characterClass;
     for (const auto* row : {slot.identity.Get(), slot.secondIdentity.Get()}) {
@@ -470,7 +470,7 @@ void Render::OnCreated()
         positionedListened_ = positioned;
     }
     // After the first state: the level it brought is no level-up.
-    player_ = FindComponentAs<Player>(Owner(), PlayerComponentType::ComponentName);
+    player_ = GetPlayerComponent(Owner());
     if (player_ != nullptr) {
         level_ = player_->Level();
         player_->AddListener(this);

@@ -139,7 +139,7 @@ void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSo
     if (reaction.critical) {
         spawn(reaction.criticalParticle);
         const Animation::AnimatedRender* own = ShownRender();
-        if (FindComponentAs<Player>(attacker, PlayerComponentType::ComponentName) != nullptr && own != nullptr &&
+        if (GetPlayerComponent(attacker) != nullptr && own != nullptr &&
             own->InScene() && own->GetScene()->GetCamera() != nullptr) {
             const Platform::D3DXVECTOR3 down{0.0f, -1.0f, 0.0f};
             Platform::D3DXVECTOR3 direction;

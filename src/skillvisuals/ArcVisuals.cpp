@@ -26,7 +26,7 @@ const Animation::ClientAnimationController* SkeletonShownBy(const Game::GameObje
 // Where an object without a skeleton anchors a bolt: where it is drawn, at its height.
 Platform::D3DXVECTOR3 PlacedAnchor(Game::GameObject& object)
 {
-    const Game::Positioned& place = PlaceOf(object);
+    const Game::Positioned& place = Game::PlaceOf(object);
     return {place.Drawn().x, place.Drawn().y, place.GetZ()};
 }
 
@@ -99,7 +99,7 @@ void ClientArc::UpdateBeam()
     if (startObject != nullptr && startController != nullptr) startPoint = RootBoneAnchor(*startObject, *startController);
     if (target != nullptr && endController != nullptr) endPoint = RootBoneAnchor(*target, *endController);
     if (bolt == nullptr) return;
-    Game::Positioned& place = PlaceOf(*bolt);
+    Game::Positioned& place = Game::PlaceOf(*bolt);
     place.SetRotation(
         Game::ReduceRotation(Game::TwoPi - std::atan2(startPoint.x - endPoint.x, startPoint.y - endPoint.y)));
     place.SetHeight(Utility::CheckedFloatToInt<int32_t>(startPoint.z * -Game::HeightUnitsPerSpaceUnit), startPoint.z);
@@ -124,7 +124,7 @@ void ClientArc::OnCast(const Game::AnimationEventBase& event)
     endPoint = {drawn.x, drawn.y, map != nullptr ? -map->GetHeightAt(drawn.x, drawn.y) : 0.0f};
     UpdateBeam();
     Game::GameObject& flash = SpawnEffectObject(*this, ArcFlashRow);
-    PlaceOf(flash).SetPosition(WorldOfDrawn(endPoint.x, endPoint.y), 0, {endPoint.x, endPoint.y});
+    Game::PlaceOf(flash).SetPosition(WorldOfDrawn(endPoint.x, endPoint.y), 0, {endPoint.x, endPoint.y});
     bolt = nullptr;
 }
 
@@ -139,7 +139,7 @@ void ClientArc::StrikeLink(Game::GameObject& struck, Game::GameObject& from)
     CreateBoltObject();
     UpdateBeam();
     Game::SpawnHitParticleAtNearestBone(struck, ArcEndParticle, Game::HitPointOf(from));
-    PlaceAtWorldPoint(SpawnEffectObject(*this, ArcFlashRow), PlaceOf(struck).Position());
+    PlaceAtWorldPoint(SpawnEffectObject(*this, ArcFlashRow), Game::PlaceOf(struck).Position());
 }
 
 void ClientArc::Update(float elapsed)

@@ -64,14 +64,14 @@ bool IsClosedChest(const Game::GameObject& object)
 void ShowBlowEffect(const Actions::Action& action, Game::GameObject& target, uint32_t row, bool chestTest)
 {
     if (chestTest && IsClosedChest(target)) return;
-    PlaceAtWorldPoint(SpawnEffectObject(action, row), PlaceOf(target).Position());
+    PlaceAtWorldPoint(SpawnEffectObject(action, row), Game::PlaceOf(target).Position());
 }
 
 void ClientConversionStrike::OnHitTarget(Game::GameObject& target, const Game::AnimationEventBase& event)
 {
     MeleeStrike::OnHitTarget(target, event);
     if (!strikeLanded || DistanceToTarget() > GetMaximumDistance()) return;
-    PlaceAtWorldPoint(SpawnPlaying(*this, 53, "convhit"), PlaceOf(target).Position());
+    PlaceAtWorldPoint(SpawnPlaying(*this, 53, "convhit"), Game::PlaceOf(target).Position());
 }
 
 void ClientPuncture::OnHitTarget(Game::GameObject& target, const Game::AnimationEventBase& event)
@@ -234,7 +234,7 @@ void ClientDeruruHook::OnHookTarget(Game::GameObject& object)
 {
     DeruruHook::OnHookTarget(object);
     if (target == nullptr) return;
-    PlaceAtWorldPoint(SpawnEffectObject(*this, CaughtRow), PlaceOf(*target).Position());
+    PlaceAtWorldPoint(SpawnEffectObject(*this, CaughtRow), Game::PlaceOf(*target).Position());
     DropPull();
     Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*target);
     if (attachments == nullptr) return;
@@ -295,7 +295,7 @@ void ClientLightningStrike::OnContact(const Game::AnimationEventBase& event)
 {
     LightningStrike::OnContact(event);
     PlaceAtWorldPoint(SpawnEffectObject(*this, 78),
-                      LightningFlashPoint(PlaceOf(CasterOf(*this)).Position(), targetPoint));
+                      LightningFlashPoint(Game::PlaceOf(CasterOf(*this)).Position(), targetPoint));
     DropBlade();
 }
 
@@ -364,7 +364,7 @@ void ClientGlacialHammer::OnContact(const Game::AnimationEventBase& event)
     strikeLanded = false;
     MeleeStrike::OnContact(event);
     if (strikeLanded && target != nullptr) {
-        PlaceAtWorldPoint(SpawnPlaying(*this, 63, "icehammer_explode"), PlaceOf(*target).Position());
+        PlaceAtWorldPoint(SpawnPlaying(*this, 63, "icehammer_explode"), Game::PlaceOf(*target).Position());
         finished = true;
         return;
     }

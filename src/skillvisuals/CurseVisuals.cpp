@@ -18,7 +18,7 @@ float CurseEffectScale(int32_t areaIncrease, int32_t baseRadius)
 Game::GameObject& ShowCurse(const Actions::Curse& curse, uint32_t row, int32_t areaIncrease)
 {
     Game::GameObject& effect = SpawnPlaying(curse, row, "curse");
-    PlaceOf(effect).SetScale(CurseEffectScale(areaIncrease, curse.baseRadius));
+    Game::PlaceOf(effect).SetScale(CurseEffectScale(areaIncrease, curse.baseRadius));
     PlaceAtWorldPoint(effect, curse.targetPoint);
     return effect;
 }

@@ -18,8 +18,6 @@
 
 namespace Skills {
 
-Game::Positioned& PlaceOf(Game::GameObject& object) { return dynamic_cast<Game::Positioned&>(object.GetPositioned()); }
-
 Game::GameObject& CasterOf(const Actions::Action& action) { return *action.actor->Components().object; }
 
 Game::GameObject& SpawnPlaying(const Actions::Action& action, uint32_t row, std::string_view animation, float speed)
@@ -38,13 +36,13 @@ uint32_t AreaRadiusOf(int64_t base, int32_t areaIncrease)
 
 void PlaceAtCaster(Game::GameObject& object, const Actions::Action& action)
 {
-    PlaceAtWorldPoint(object, PlaceOf(CasterOf(action)).Position());
+    PlaceAtWorldPoint(object, Game::PlaceOf(CasterOf(action)).Position());
 }
 
 void PlaceAtCasterDrawn(Game::GameObject& object, const Actions::Action& action)
 {
-    const Game::Positioned& caster = PlaceOf(CasterOf(action));
-    PlaceOf(object).SetPosition(caster.Position(), 0, caster.Drawn());
+    const Game::Positioned& caster = Game::PlaceOf(CasterOf(action));
+    Game::PlaceOf(object).SetPosition(caster.Position(), 0, caster.Drawn());
 }
 
 void SetRenderFactors(Game::GameObject& object, float x, float y)

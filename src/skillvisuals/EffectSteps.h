@@ -18,8 +18,6 @@ class Positioned;
 
 namespace Skills {
 
-// The object's Positioned component.
-Game::Positioned& PlaceOf(Game::GameObject& object);
 // The acting object of the action.
 Game::GameObject& CasterOf(const Actions::Action& action);
 

@@ -43,7 +43,7 @@ void ClientIncaBossRocks::ShowFall(Utility::Point at)
 {
     Game::GameObject& rock = SpawnEffectObject(*this, RockRow(uint32_t{strikeIndex} + sequenceId));
     PlaceAtWorldPoint(rock, at);
-    PlaceOf(rock).SetScale(1.0f);
+    Game::PlaceOf(rock).SetScale(1.0f);
     RandomFacing(rock);
 }
 
@@ -65,7 +65,7 @@ void ClientFireStorm::Strike(Utility::Point at)
 void ClientIncaBossExplosion::ShowExplosion(Utility::Point at, int32_t size)
 {
     Game::GameObject& explosion = SpawnPlaying(*this, 26, "animate");
-    PlaceOf(explosion).SetScale(static_cast<float>(static_cast<uint32_t>(size)) * 0.1f);
+    Game::PlaceOf(explosion).SetScale(static_cast<float>(static_cast<uint32_t>(size)) * 0.1f);
     PlaceAtWorldPoint(explosion, at);
 }
 
@@ -76,7 +76,7 @@ Utility::Point LaserReach(Utility::Point caster, Utility::Point aim)
 
 Utility::Point ClientIncaBossLaser::BeamEnd() const
 {
-    const Utility::Point own = PlaceOf(CasterOf(*this)).Position();
+    const Utility::Point own = Game::PlaceOf(CasterOf(*this)).Position();
     const Utility::Point reach = LaserReach(own, targetPoint);
     const Terrain::TileMap* map = Map();
     return map != nullptr ? map->FindLastOpenPointOnLine(own, reach) : reach;
@@ -84,7 +84,7 @@ Utility::Point ClientIncaBossLaser::BeamEnd() const
 
 void ClientIncaBossLaser::OnCast(const Game::AnimationEventBase& event)
 {
-    const Game::Positioned& caster = PlaceOf(CasterOf(*this));
+    const Game::Positioned& caster = Game::PlaceOf(CasterOf(*this));
     // Aimed at the caster itself the beam has no direction: nothing is shown.
     if (caster.Position() != targetPoint) {
         const Utility::Point end = BeamEnd();
@@ -95,7 +95,7 @@ void ClientIncaBossLaser::OnCast(const Game::AnimationEventBase& event)
         const float length =
             std::hypot(endDrawn.x - firing.drawn.x, endDrawn.y - firing.drawn.y) * LaserLengthPerUnit;
         Game::GameObject& beam = SpawnEffectObject(*this, 75);
-        Game::Positioned& place = PlaceOf(beam);
+        Game::Positioned& place = Game::PlaceOf(beam);
         place.SetRotation(Game::ReduceRotation(
             Game::TwoPi - std::atan2(caster.Drawn().x - firing.drawn.x, caster.Drawn().y - firing.drawn.y)));
         place.SetHeight(firing.height, firing.z);
@@ -128,7 +128,7 @@ void ClientIncaBossTravel::Arrive()
     SetTargetable(boss, true);
     SetRenderFactors(boss, 1.0f, 1.0f);
     IncaBossTravel::Arrive();
-    PlaceAtWorldPoint(SpawnEffectObject(*this, 104), PlaceOf(boss).Position());
+    PlaceAtWorldPoint(SpawnEffectObject(*this, 104), Game::PlaceOf(boss).Position());
 }
 
 }  // namespace Skills

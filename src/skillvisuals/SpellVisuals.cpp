@@ -49,7 +49,7 @@ Game::GameObject& ShowAtCasterDrawn(const Actions::Action& action, uint32_t row,
 Game::GameObject& ShowAtCasterFacing(const Actions::Action& action, uint32_t row)
 {
     Game::GameObject& effect = ShowAtCaster(action, row);
-    PlaceOf(effect).SetRotation(Game::ReduceRotation(PlaceOf(CasterOf(action)).Rotation()));
+    Game::PlaceOf(effect).SetRotation(Game::ReduceRotation(Game::PlaceOf(CasterOf(action)).Rotation()));
     return effect;
 }
 
@@ -97,7 +97,7 @@ void ClientDischarge::OnCast(const Game::AnimationEventBase& event)
         if (!kind.held) continue;
         Game::GameObject& effect = SpawnEffectObject(*this, kind.row);
         SetRenderFactors(effect, spread, spread);
-        PlaceOf(effect).SetScale(scale);
+        Game::PlaceOf(effect).SetScale(scale);
         PlaceAtWorldPoint(effect, targetPoint);
     }
 }
@@ -106,8 +106,8 @@ void ClientColdSnap::OnCast(const Game::AnimationEventBase& event)
 {
     ColdSnap::OnCast(event);
     if (Stat(LookVariantStat) == 1) {
-        PlaceOf(ShowAtTarget(*this, 136)).SetScale(1.35f);
-        PlaceOf(ShowAtTarget(*this, 135)).SetScale(1.3f);
+        Game::PlaceOf(ShowAtTarget(*this, 136)).SetScale(1.35f);
+        Game::PlaceOf(ShowAtTarget(*this, 135)).SetScale(1.3f);
         return;
     }
     // The plain look is a world object of its own, with no animated object set on it.
@@ -121,7 +121,7 @@ void ClientIceNova::OnCast(const Game::AnimationEventBase& event)
     // The shared cast keeps its gathered objects nearest first.
     IceNova::OnCast(event);
     if (Stat(LookVariantStat) == 1)
-        PlaceOf(ShowAtCasterDrawn(*this, 10, "waternova")).SetScale(1.4f);
+        Game::PlaceOf(ShowAtCasterDrawn(*this, 10, "waternova")).SetScale(1.4f);
     else
         ShowAtCasterDrawn(*this, 11, "frostnova");
 }
@@ -130,7 +130,7 @@ void ClientShockNova::OnCast(const Game::AnimationEventBase& event)
 {
     ShockNova::OnCast(event);
     Game::GameObject& nova = SpawnPlaying(*this, 20, "lightning_nove");
-    PlaceOf(nova).SetScale(ShockNovaScale(novaRadius, Stat(AreaIncreaseStat)));
+    Game::PlaceOf(nova).SetScale(ShockNovaScale(novaRadius, Stat(AreaIncreaseStat)));
     PlaceAtCasterDrawn(nova, *this);
 }
 
@@ -149,7 +149,7 @@ void ClientMineFreeze::OnCast(const Game::AnimationEventBase&)
 {
     Game::GameObject& freeze = SpawnPlaying(*this, 90, "icetrap");
     // The same radius over the base as the fireball's blast.
-    PlaceOf(freeze).SetScale(FireballBlastScale(mineRadius, Stat(AreaIncreaseStat)));
+    Game::PlaceOf(freeze).SetScale(FireballBlastScale(mineRadius, Stat(AreaIncreaseStat)));
     PlaceAtWorldPoint(freeze, targetPoint);
 }
 
@@ -202,7 +202,7 @@ void ClientTotemConsumeCorpse::OnCast(const Game::AnimationEventBase& event)
 {
     TotemConsumeCorpse::OnCast(event);
     if (target == nullptr || !Game::IsUsableCorpse(*target)) return;
-    Utility::PointF drawn = PlaceOf(*target).Drawn();
+    Utility::PointF drawn = Game::PlaceOf(*target).Drawn();
     if (const auto* controller = Animation::GetClientAnimationControllerComponent(ShownAnimated(*target))) {
         const Platform::D3DXVECTOR3 anchor = RootBoneAnchor(*target, *controller);
         drawn = {anchor.x, anchor.y};
@@ -212,8 +212,8 @@ void ClientTotemConsumeCorpse::OnCast(const Game::AnimationEventBase& event)
     for (const uint32_t row : {115u, 118u}) {
         Game::GameObject& effect = SpawnEffectObject(*this, row);
         RandomFacing(effect);
-        if (row == 118) PlaceOf(effect).SetScale(1.35f);
-        PlaceOf(effect).SetPosition(at, 0, drawn);
+        if (row == 118) Game::PlaceOf(effect).SetScale(1.35f);
+        Game::PlaceOf(effect).SetPosition(at, 0, drawn);
     }
 }
 

@@ -48,9 +48,9 @@ void ClientTrapBeartrap::DoBegin()
     BeginCast();
     Game::GameObject& trap = SpawnPlaying(*this, 91, "release");
     trapId = trap.Id();
-    Game::Positioned& own = PlaceOf(CasterOf(*this));
+    Game::Positioned& own = Game::PlaceOf(CasterOf(*this));
     if (target != nullptr)
-        own.MoveTo(PlaceOf(*target).Position(), INT32_MAX, 60.0f, 0, Game::BlocksUnlessTeamPasses(own));
+        own.MoveTo(Game::PlaceOf(*target).Position(), INT32_MAX, 60.0f, 0, Game::BlocksUnlessTeamPasses(own));
     PlaceAtWorldPoint(trap, own.Position());
     if (target == nullptr) return;
     Game::Life* life = Game::GetLifeComponent(*target);

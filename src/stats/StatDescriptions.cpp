@@ -7,6 +7,8 @@
 #include "data/ModTables.h"
 #include "stats/TextFiles.h"
 
+#include <boost/format.hpp>
+
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
@@ -71,7 +73,7 @@ bool ReadQuoted(std::wistream& in, std::wstring& out)
 std::wstring Render(const StatDescriptionVariant& variant, const int32_t* values, size_t count,
                     const std::wstring* handText)
 {
-    boost::wformat format(variant.format);
+    boost::wformat format(*variant.format);
     for (size_t i = 0; i < count; ++i) FeedPreformatted(format, variant.preformat[i], values[i]);
     if (handText != nullptr) format % *handText;
     return format.str();
@@ -144,15 +146,16 @@ void StatDescription::ReadVariants(std::wistream& in, uint32_t valueCount, uint3
         }
         std::wstring text;
         if (!ReadQuoted(in, text)) FailBlock(L"Couldn't extract description string");
+        auto format = std::make_shared<boost::wformat>();
         try {
-            variant.format = boost::wformat(text);
+            *format = boost::wformat(text);
         } catch (const boost::io::format_error& error) {
             FailBlock(L"Bad format string \"" + text + L"\" gave error: " + Utility::WidenString(error.what()));
         }
-        variant.format.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
+        format->exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
         // Rendering never gives a format fewer arguments than it asks for: such a
         // string is refused here rather than failing whenever the text is shown.
-        if (variant.format.expected_args() > static_cast<int>(arguments))
+        if (format->expected_args() > static_cast<int>(arguments))
             FailBlock(L"Bad format string \"" + text + L"\" gave error: it takes more than " +
                       std::to_wstring(arguments) + L" arguments");
 
@@ -177,6 +180,7 @@ void StatDescription::ReadVariants(std::wistream& in, uint32_t valueCount, uint3
                 static_cast<Preformat>(found - std::begin(PreformatFunctionNames));
         }
         in.clear(in.rdstate() & ~std::ios::failbit);
+        variant.format = std::move(format);
         variants_.push_back(std::move(variant));
     }
 }

@@ -8,7 +8,7 @@
 #include "data/Tables.h"
 #include "stats/StatLookup.h"
 
-#include <boost/format.hpp>
+#include <boost/format/format_fwd.hpp>
 
 #include <cstdint>
 #include <istream>
@@ -77,7 +77,9 @@ using HandTexts = std::map<std::wstring, HandText, std::less<>>;
 struct StatDescriptionVariant {
     std::vector<StatBound> bounds;
     std::vector<Preformat> preformat;
-    boost::wformat format;
+    // Parsed once when read; each text starts from a copy. Held by pointer so that the
+    // files that see descriptions do not read the whole formatting library.
+    std::shared_ptr<const boost::wformat> format;
 
     bool Matches(const int32_t* values) const;
 };

@@ -1,6 +1,7 @@
 // Control geometry: scales, positions in units and pixels, the horizontal anchor,
 // centring and hit testing.
 #include "ui/Control.h"
+#include "ui/ScreenPlace.h"
 #include "ui/UIManager.h"
 
 #include <cmath>
@@ -144,20 +145,31 @@ float Control::GetScreenY() const
 
 void Control::SetScreenPosition(PointF pixels)
 {
-    PointF local = ToUnits(pixels.x, pixels.y);
     if (parent_) {
-        // The parent's client origin is left out here, unlike in GetScreenPosition.
-        const PointF parentScreen = parent_->GetScreenPosition();
-        const PointF parentScale = parent_->GetScale();
-        const PointF scale = GetScale();
-        local.x -= parentScreen.x * parentScale.x / scale.x;
-        local.y -= parentScreen.y * parentScale.y / scale.y;
+        SetScreenPositionUnder(*this, pixels, ScreenPlaceOf(*parent_), GetScale());
+        return;
     }
-    if (local.x == position_.x && local.y == position_.y) return;
-    if (anchorMode_ == kAnchorNone) position_.x = local.x;
-    position_.y = local.y;
-    NoteGeometryChange();
-    OnMoved();
+    const PointF local = ToUnits(pixels.x, pixels.y);
+    SetPosition(local.x, local.y);
+}
+
+ScreenPlace ScreenPlaceOf(const Control& control)
+{
+    return {control.GetScreenPosition(), control.GetScale()};
+}
+
+void SetScreenPositionUnder(Control& child, PointF pixels, const ScreenPlace& parent, PointF scale)
+{
+    // The parent's client origin is left out here, unlike in GetScreenPosition.
+    child.SetPosition(pixels.x / scale.x - parent.screen.x * parent.scale.x / scale.x,
+                      pixels.y / scale.y - parent.screen.y * parent.scale.y / scale.y);
+}
+
+RectF ScreenRectUnder(const Control& child, const ScreenPlace& parent, PointF scale)
+{
+    const PointF screen = child.GetParent()->ChildScreenPosition(child, parent.screen, parent.scale, scale);
+    const PointF size = child.GetSize();
+    return {screen.x * scale.x, screen.y * scale.y, (screen.x + size.x) * scale.x, (screen.y + size.y) * scale.y};
 }
 
 PointF Control::ScreenToLocal(PointF pixels) const

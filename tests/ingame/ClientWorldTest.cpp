@@ -275,7 +275,7 @@ TEST_F(ClientWorlds, CrittersAreChosenForTheLastLocalPlayersCharacter)
     ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
     Write("Metadata/Hero.ot", L"version 2 extends \"nothing\" Player { }");
     Game::GameObject& hero = Make(L"Metadata/Hero", 46, 46);
-    auto& player = *Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
+    auto& player = *Game::GetPlayerComponent(hero);
     // The player's full state with the character value v.
     auto readCharacter = [&](uint8_t v) {
         const auto out = TestSupport::WriteStream();

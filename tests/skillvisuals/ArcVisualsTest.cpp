@@ -94,7 +94,7 @@ TEST_F(ArcVisuals, AJumpLivesAsLongAsItsBoltAndFlashesWithoutBones)
 {
     Game::GameObject& struck =
         TestSupport::ClientObjectFixture::Make(Type("struck", L"Stats { } Life { }\r\n", L"Render { }\r\n"));
-    Skills::PlaceOf(struck).PlaceAt({50, 40}, Game::CentredDrawnPosition({50, 40}));
+    Game::PlaceOf(struck).PlaceAt({50, 40}, Game::CentredDrawnPosition({50, 40}));
     Skills::ClientArc arc(Caster(), nullptr);
     arc.SetTargetObject(&struck);
     const auto before = Effects();
@@ -125,8 +125,8 @@ TEST_F(ArcVisuals, AJumpBurstsOnTheStruckBoneNearestToWhereItCameFrom)
     const auto casterType = Type("arcsource", L"Stats { } Life { }\r\n", L"Render { }\r\n");
     Game::GameObject& west = TestSupport::ClientObjectFixture::Make(casterType);
     Game::GameObject& east = TestSupport::ClientObjectFixture::Make(casterType);
-    ASSERT_TRUE(Skills::PlaceOf(west).PlaceAt({20, 60}, Game::CentredDrawnPosition({20, 60})));
-    ASSERT_TRUE(Skills::PlaceOf(east).PlaceAt({88, 60}, Game::CentredDrawnPosition({88, 60})));
+    ASSERT_TRUE(Game::PlaceOf(west).PlaceAt({20, 60}, Game::CentredDrawnPosition({20, 60})));
+    ASSERT_TRUE(Game::PlaceOf(east).PlaceAt({88, 60}, Game::CentredDrawnPosition({88, 60})));
 
     std::vector<int32_t> expected;
     for (Game::GameObject* from : {&west, &east}) {

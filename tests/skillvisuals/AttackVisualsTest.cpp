@@ -37,9 +37,9 @@ protected:
         Skills::SkillVisualRegistration();
         stats_.Set(Actions::SkillStat::Reach, 10);
         enemy_ = &TestSupport::ClientObjectFixture::Make(Type("enemy", L"Stats { } Life { }\r\n", L"Render { }\r\n"));
-        Skills::PlaceOf(*enemy_).PlaceAt({42, 40}, Game::CentredDrawnPosition({42, 40}));
+        Game::PlaceOf(*enemy_).PlaceAt({42, 40}, Game::CentredDrawnPosition({42, 40}));
         chest_ = &TestSupport::ClientObjectFixture::Make(Type("chest", L"Stats { } Life { } Chest { }\r\n", L"Render { }\r\n"));
-        Skills::PlaceOf(*chest_).PlaceAt({40, 42}, Game::CentredDrawnPosition({40, 42}));
+        Game::PlaceOf(*chest_).PlaceAt({40, 42}, Game::CentredDrawnPosition({40, 42}));
     }
     ~AttackVisuals() override
     {
@@ -147,7 +147,7 @@ TEST_F(AttackVisuals, TheConversionStrikeShowsNothingBeyondItsReach)
 {
     auto action = Make("ConversionStrike");
     auto& strike = dynamic_cast<Actions::StrikeAction&>(*action);
-    Skills::PlaceOf(*enemy_).SetPosition({85, 85}, 0, Game::CentredDrawnPosition({85, 85}));
+    Game::PlaceOf(*enemy_).SetPosition({85, 85}, 0, Game::CentredDrawnPosition({85, 85}));
     EXPECT_TRUE(Blow(strike, *enemy_, true).empty());
 }
 
@@ -258,27 +258,27 @@ TEST_F(AttackVisuals, AShoveBurstsOnTheBoneNearestTheCasterSoundsThePushAndStill
     };
     std::vector<int32_t> expected;
     for (const Case c : {Case{{40, 40}}, Case{{80, 40}}}) {
-        Skills::PlaceOf(*caster_).PlaceAt(c.caster, Game::CentredDrawnPosition(c.caster));
+        Game::PlaceOf(*caster_).PlaceAt(c.caster, Game::CentredDrawnPosition(c.caster));
         expected.push_back(NearestBoneInWorld(bystander, Game::HitPointOf(*caster_)));
         const int before = Sounds(bystander, 1);
-        charge.PushAside(Skills::PlaceOf(bystander));
+        charge.PushAside(Game::PlaceOf(bystander));
         EXPECT_EQ(Sounds(bystander, 1), before + 1);
-        EXPECT_TRUE(Skills::PlaceOf(bystander).Walking());
+        EXPECT_TRUE(Game::PlaceOf(bystander).Walking());
     }
     ASSERT_NE(expected[0], expected[1]) << "the caster's two places must lie nearest to different bones";
     EXPECT_EQ(BurstBones(bystander), expected);
 
     // Nothing to burst on or sound at: the shove alone.
-    Skills::PlaceOf(*enemy_).PlaceAt({60, 42}, Game::CentredDrawnPosition({60, 42}));
-    charge.PushAside(Skills::PlaceOf(*enemy_));
-    EXPECT_TRUE(Skills::PlaceOf(*enemy_).Walking());
+    Game::PlaceOf(*enemy_).PlaceAt({60, 42}, Game::CentredDrawnPosition({60, 42}));
+    charge.PushAside(Game::PlaceOf(*enemy_));
+    EXPECT_TRUE(Game::PlaceOf(*enemy_).Walking());
 }
 
 TEST_F(AttackVisuals, ThePunctureSoundsItsImpactOnTheTargetLandedOrNot)
 {
     Game::GameObject& target = TestSupport::ClientObjectFixture::Make(
         TwoBoneType("punctured", L"Stats { } Life { }\r\n", L"SoundEvents { }"));
-    Skills::PlaceOf(target).PlaceAt({42, 40}, Game::CentredDrawnPosition({42, 40}));
+    Game::PlaceOf(target).PlaceAt({42, 40}, Game::CentredDrawnPosition({42, 40}));
     auto action = Make("Puncture");
     auto& strike = dynamic_cast<Actions::StrikeAction&>(*action);
     EXPECT_TRUE(Blow(strike, target, false).empty());

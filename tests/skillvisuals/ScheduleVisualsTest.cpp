@@ -180,7 +180,7 @@ TEST_F(LaserVisuals, TheBeamRunsFromTheFiringPointToWhereTheLaserEnds)
         const Utility::PointF end = Game::CentredDrawnPosition(c.end);
         EXPECT_FLOAT_EQ(shown[0].factorY, std::hypot(end.x - caster.x - 10.0f, end.y - caster.y) * 0.0022988506f);
         EXPECT_EQ(shown[0].factorX, 1.0f);
-        const Game::Positioned& place = Skills::PlaceOf(*Effects().back());
+        const Game::Positioned& place = Game::PlaceOf(*Effects().back());
         EXPECT_EQ(place.Z(), -20.0f);
         EXPECT_EQ(place.Height(), 2);
     }

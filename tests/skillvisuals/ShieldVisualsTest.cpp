@@ -25,7 +25,7 @@ protected:
         body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
         WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") + L"\" }");
         caster_ = &Make(Type("rigcaster", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n"));
-        Skills::PlaceOf(*caster_).PlaceAt({40, 40}, Game::CentredDrawnPosition({40, 40}));
+        Game::PlaceOf(*caster_).PlaceAt({40, 40}, Game::CentredDrawnPosition({40, 40}));
     }
 
     Game::AttachedAnimatedObject& Attachments() { return *Skills::CasterAttachmentsOf(*caster_); }

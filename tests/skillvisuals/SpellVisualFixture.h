@@ -104,7 +104,7 @@ protected:
     // Places the object and draws its body there at once.
     static void PlaceShown(Game::GameObject& object, Utility::Point at)
     {
-        Skills::PlaceOf(object).PlaceAt(at, Game::CentredDrawnPosition(at));
+        Game::PlaceOf(object).PlaceAt(at, Game::CentredDrawnPosition(at));
         Game::GetRenderComponent(object)->Update(0.0f);
     }
     // The bone of the object's shown skeleton whose place in the world lies nearest to
@@ -151,7 +151,7 @@ protected:
     {
         ShownEffect shown;
         shown.row = Skills::ShownMiscAnimatedRow(effect);
-        const Game::Positioned& place = Skills::PlaceOf(effect);
+        const Game::Positioned& place = Game::PlaceOf(effect);
         shown.at = place.Position();
         shown.drawn = place.Drawn();
         shown.scale = place.Scale();

@@ -162,7 +162,7 @@ TEST_F(SpellVisuals, EachSpellShowsItsEffectWhereItsCastIs)
 
 TEST_F(SpellVisuals, TheNovasAndTheGroundPoisonStandWhereTheCasterIsDrawn)
 {
-    auto& place = Skills::PlaceOf(*caster_);
+    auto& place = Game::PlaceOf(*caster_);
     place.SetPosition({40, 40}, 0, {437.5f, 441.25f});
     for (const char* name : {"IceNova", "ShockNova", "TotemEarthquake", "TrapGroundPoison"}) {
         const auto shown = Cast(*Make(name));
@@ -178,7 +178,7 @@ TEST_F(SpellVisuals, TheNovasAndTheGroundPoisonStandWhereTheCasterIsDrawn)
 
 TEST_F(SpellVisuals, ThePortalShowsItsOpeningAndItsBlastFacingAsTheCasterDoesAndNothingElse)
 {
-    Skills::PlaceOf(*caster_).SetRotation(1.25f);
+    Game::PlaceOf(*caster_).SetRotation(1.25f);
     auto portal = Make("PortalEscape");
     struct Case {
         int32_t kind;
@@ -216,7 +216,7 @@ TEST_F(SpellVisuals, TheTotemShowsTheCorpseSinkingOnlyForAUsableCorpse)
         Game::GameObject& corpse = TestSupport::ClientObjectFixture::Make(
             Type(usable ? "corpse" : "keptcorpse",
                  usable ? L"Stats { } Life { }\r\n" : L"Stats { } Life { corpse_usable = false }\r\n", L"Render { }\r\n"));
-        Skills::PlaceOf(corpse).SetPosition({50, 60}, 0, {545.0f, 655.0f});
+        Game::PlaceOf(corpse).SetPosition({50, 60}, 0, {545.0f, 655.0f});
         auto totem = Make("TotemConsumeCorpse", {90, 2});
         totem->SetTargetObject(&corpse);
         const auto shown = Cast(*totem);

@@ -18,7 +18,7 @@ protected:
     {
         victim_ = &TestSupport::ClientObjectFixture::Make(
             Type("victim", L"Stats { } Life { }\r\n", L"Render { }\r\n"));
-        Skills::PlaceOf(*victim_).PlaceAt({44, 40}, Game::CentredDrawnPosition({44, 40}));
+        Game::PlaceOf(*victim_).PlaceAt({44, 40}, Game::CentredDrawnPosition({44, 40}));
         // Alive as the server says.
         Game::GetLifeComponent(*victim_)->LifeOf().SetFromServer(10, 0, 0);
     }

@@ -1,5 +1,6 @@
 // Control geometry: scales, screen positions, anchors, centring and hit testing.
 #include "UiTestControls.h"
+#include "ui/ScreenPlace.h"
 #include "ui/UIRoot.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,64 @@ TEST(ControlGeometry, ScreenPositionsConvertThroughEachParentsScale)
     child->SetUseClientOrigin(true);
     child->SetScreenPosition({30, 12});
     EXPECT_EQ(child->GetPosition(), (PointF{20, 2}));
+}
+
+// A pass that finds a parent's place once stands and measures its children exactly as
+// each child alone would, and a place found again after the parent moved or was rescaled
+// follows it: each case changes the tree, then places a child both ways.
+TEST(ControlGeometry, PlacingUnderAParentsPlaceFoundOnceMatchesEachChildAlone)
+{
+    ScopedScales scales(1.5f, 1.25f);
+    struct Case {
+        const char* name;
+        void (*change)(Control& grand, Control& parent, Control& child);
+    };
+    const Case cases[] = {
+        {"as built", [](Control&, Control&, Control&) {}},
+        {"parent moved", [](Control&, Control& parent, Control&) { parent.SetPosition(-7.25f, 31.5f); }},
+        {"grandparent moved", [](Control& grand, Control&, Control&) { grand.SetPosition(40.5f, -3.0f); }},
+        {"parent resized", [](Control&, Control& parent, Control&) { parent.SetSize(333, 17); }},
+        {"parent's scale mode", [](Control&, Control& parent, Control&) { parent.SetScaleMode(UI::kScaleBoth); }},
+        {"grandparent's scale factor",
+         [](Control& grand, Control&, Control&) { grand.SetScaleFactor(1.75f, false, false); }},
+        {"parent's client origin", [](Control&, Control& parent, Control&) { parent.SetClientOrigin({3.5f, -2.0f}); }},
+        {"child ignores the client origin",
+         [](Control&, Control&, Control& child) { child.SetUseClientOrigin(false); }},
+        {"child's own scale", [](Control&, Control&, Control& child) { child.SetScaleMode(UI::kScaleNone); }},
+        {"child resized", [](Control&, Control&, Control& child) { child.SetSize(61, 9); }},
+        {"child anchored", [](Control&, Control&, Control& child) { child.SetHorizontalAnchor(UI::kAnchorCentre, 0); }},
+    };
+    LoggingFrame grand;
+    grand.SetPosition(12, 8);
+    grand.SetSize(500, 400);
+    LoggingFrame* parent = new LoggingFrame;
+    parent->SetScaleMode(UI::kScaleX);
+    parent->SetPosition(20.5f, 11);
+    parent->SetSize(300, 200);
+    grand.Children().Append(parent);
+    LoggingFrame* alone = new LoggingFrame;
+    LoggingFrame* under = new LoggingFrame;
+    for (LoggingFrame* child : {alone, under}) {
+        child->SetSize(40, 12);
+        parent->Children().Append(child);
+    }
+    int pixels = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (LoggingFrame* child : {alone, under}) c.change(grand, *parent, *child);
+        const UI::ScreenPlace place = UI::ScreenPlaceOf(*parent);
+        EXPECT_EQ(place.screen, parent->GetScreenPosition());
+        EXPECT_EQ(place.scale, parent->GetScale());
+        for (const PointF at : {PointF{0, 0}, PointF{101.3f, 57.9f}, PointF{-33.0f, 640.7f}}) {
+            const PointF moved{at.x + static_cast<float>(pixels), at.y};
+            ++pixels;
+            alone->SetScreenPosition(moved);
+            UI::SetScreenPositionUnder(*under, moved, place, under->GetScale());
+            EXPECT_EQ(under->GetPosition(), alone->GetPosition());
+            EXPECT_EQ(UI::ScreenRectUnder(*under, place, under->GetScale()), under->GetScreenRect());
+            EXPECT_EQ(UI::ScreenRectUnder(*alone, place, alone->GetScale()), alone->GetScreenRect());
+        }
+    }
 }
 
 TEST(ControlGeometry, CentringUsesPixelsAndRespectsTheAnchor)

@@ -87,7 +87,7 @@ public:
         effectType_ = Game::GetGameObjectType(L"Metadata/Effects/Effect", Resource::GetDefaultResourceManager(), reg_);
         caster_ = &Game::GameObject::CreateLocal(
             world_, Game::GetGameObjectType(L"Metadata/ToolCaster", Resource::GetDefaultResourceManager(), reg_));
-        Skills::PlaceOf(*caster_).PlaceAt(CasterPoint, Game::CentredDrawnPosition(CasterPoint));
+        Game::PlaceOf(*caster_).PlaceAt(CasterPoint, Game::CentredDrawnPosition(CasterPoint));
         actorType_ = std::make_unique<ToolActorType>(caster_->Type());
         actor_ = std::make_unique<Game::ClientActor>(*caster_, *actorType_);
     }
@@ -236,7 +236,7 @@ int CurseVerb(const Args& args)
         std::cerr << "error: the curse made " << effects.size() << " effect objects\n";
         return 1;
     }
-    const Game::Positioned& place = Skills::PlaceOf(*effects[0]);
+    const Game::Positioned& place = Game::PlaceOf(*effects[0]);
     std::cout << "row " << Skills::ShownMiscAnimatedRow(*effects[0]) << " radius " << curse->GetRadius() << " scale "
               << Six(place.Scale()) << " render " << Six(place.Drawn().x) << ' ' << Six(place.Drawn().y) << '\n';
     return 0;
@@ -247,7 +247,7 @@ int LaserVerb(const Args& args)
     VisualOptions options;
     if (!ParseVisualOptions(args, false, true, false, options) || !options.caster || !options.target) return VerbUsage("laser");
     VisualWorld world;
-    Skills::PlaceOf(world.Caster()).PlaceAt(*options.caster, Game::CentredDrawnPosition(*options.caster));
+    Game::PlaceOf(world.Caster()).PlaceAt(*options.caster, Game::CentredDrawnPosition(*options.caster));
     Skills::ClientIncaBossLaser laser(world.Actor(), nullptr);
     laser.targetPoint = *options.target;
     const Utility::Point end = laser.BeamEnd();
@@ -277,7 +277,7 @@ int VisualsVerb(const Args& args)
         return 1;
     }
     for (Game::GameObject* effect : world.Effects()) {
-        const Game::Positioned& place = Skills::PlaceOf(*effect);
+        const Game::Positioned& place = Game::PlaceOf(*effect);
         const Game::Render* render = Game::GetRenderComponent(*effect);
         std::cout << "effect " << Skills::ShownMiscAnimatedRow(*effect) << " world " << place.Position().x << ' '
                   << place.Position().y << " render " << Six(place.Drawn().x) << ' ' << Six(place.Drawn().y)

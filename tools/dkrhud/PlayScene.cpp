@@ -142,7 +142,7 @@ struct PlayWorld {
         for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes + 1; ++i) out->WriteU8(0);
         const auto waiting = out->SendBuffer();
         auto in = Network::SocketStream::InMemory(std::vector<uint8_t>(waiting.begin(), waiting.end()));
-        Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
+        Game::GetPlayerComponent(object)->ReadFull(*in);
     }
 
     // The sample ground item shows an animated object.
@@ -211,7 +211,7 @@ struct PlayScene {
         partyFrames->SetSession(&world.session);
         // The frames show the pools from the members' next pool change: told now.
         for (Game::GameObject* player : world.players) {
-            const auto* record = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName);
+            const auto* record = Game::GetPlayerComponent(*player);
             if (UI::PartyMemberFrame* frame = partyFrames->FrameOf(*record))
                 frame->OnPoolsChanged(*Game::GetLifeComponent(*player));
         }
@@ -262,7 +262,7 @@ struct InGameScene {
         Game::GameObject& hero = *world.players.front();
         // Level 1 (L x L x 10,000 experience a level), so no refund note stands in front.
         for (uint32_t level = 0; level < levels.size(); ++level) levels[level] = level * level * 10000;
-        Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName)->Type().thresholds = &levels;
+        Game::GetPlayerComponent(hero)->Type().thresholds = &levels;
         PlayWorld::Name(hero, L"Hero");
         Stats::StatSet& stats = Game::GetStatsComponent(hero)->Type().BaseStats();
         for (const auto& [stat, value] : {std::pair{584, 32}, {590, 14}, {587, 40}})

@@ -39,7 +39,7 @@ void ReadPlayer(Game::GameObject& object, const std::vector<uint32_t>& flags)
     out->WriteU8(0);
     const auto waiting = out->SendBuffer();
     auto in = Network::SocketStream::InMemory(std::vector<uint8_t>(waiting.begin(), waiting.end()));
-    Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
+    Game::GetPlayerComponent(object)->ReadFull(*in);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void ReadPlayer(Game::GameObject& object, const std::wstring& name, uint32_t exp
     out->WriteU8(0);
     const auto waiting = out->SendBuffer();
     auto in = Network::SocketStream::InMemory(std::vector<uint8_t>(waiting.begin(), waiting.end()));
-    Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
+    Game::GetPlayerComponent(object)->ReadFull(*in);
 }
 
 // The world, session and player the panel binds to, for as long as the picture is made.
@@ -62,7 +62,7 @@ void BuildCharacter(CharacterScene& scene, UI::UIRoot& root)
     static_cast<Game::World&>(scene.world).SetLocalPlayer(&hero);
     // Level L + 1 from L x L x 10,000 experience: 1,234,567 is level 12.
     for (uint32_t level = 0; level < scene.levels.size(); ++level) scene.levels[level] = level * level * 10000;
-    Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName)->Type().thresholds = &scene.levels;
+    Game::GetPlayerComponent(hero)->Type().thresholds = &scene.levels;
     ReadPlayer(hero, L"Wanderer of the Shattered Shoreline", 1234567);
     scene.world.SetCurrentArea(Game::CurrentArea{L"SampleArea", L"The Twilight Strand", 2, L"Cruel", false});
     Stats::StatSet& stats = Game::GetStatsComponent(hero)->Type().BaseStats();

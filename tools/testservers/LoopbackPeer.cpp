@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <crypto++/salsa.h>
+
 namespace TestPeers {
 
 ByteWriter& ByteWriter::U8(uint8_t v)
@@ -81,10 +83,27 @@ bool ParseHex(std::string_view text, Bytes& out)
     return true;
 }
 
-PeerCipher::PeerCipher(const std::array<uint8_t, 64>& keyBlock)
+struct PeerCipher::Streams {
+    CryptoPP::Salsa20::Encryption toClient;
+    CryptoPP::Salsa20::Encryption fromClient;
+};
+
+PeerCipher::PeerCipher(const std::array<uint8_t, 64>& keyBlock) : streams_(std::make_unique<Streams>())
 {
-    toClient_.SetKeyWithIV(keyBlock.data(), 32, keyBlock.data() + 48, 8);
-    fromClient_.SetKeyWithIV(keyBlock.data(), 32, keyBlock.data() + 32, 8);
+    streams_->toClient.SetKeyWithIV(keyBlock.data(), 32, keyBlock.data() + 48, 8);
+    streams_->fromClient.SetKeyWithIV(keyBlock.data(), 32, keyBlock.data() + 32, 8);
+}
+
+PeerCipher::~PeerCipher() = default;
+
+void PeerCipher::Encrypt(uint8_t* bytes, size_t size)
+{
+    streams_->toClient.ProcessData(bytes, bytes, size);
+}
+
+void PeerCipher::Decrypt(uint8_t* bytes, size_t size)
+{
+    streams_->fromClient.ProcessData(bytes, bytes, size);
 }
 
 namespace {

@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <crypto++/salsa.h>
-
 namespace TestPeers {
 
 using Bytes = std::vector<uint8_t>;
@@ -53,16 +51,20 @@ inline std::string HexText(const Bytes& bytes) { return HexText(bytes.data(), by
 bool ParseHex(std::string_view text, Bytes& out);
 
 // The far end's cipher: the client's IVs mirrored (it encrypts with the block's bytes
-// 48-55 and decrypts with 32-39).
+// 48-55 and decrypts with 32-39). The library's states stay in the source file, out of
+// every test that includes the peers.
 class PeerCipher {
 public:
     explicit PeerCipher(const std::array<uint8_t, 64>& keyBlock);
-    void Encrypt(uint8_t* bytes, size_t size) { toClient_.ProcessData(bytes, bytes, size); }
-    void Decrypt(uint8_t* bytes, size_t size) { fromClient_.ProcessData(bytes, bytes, size); }
+    ~PeerCipher();
+    PeerCipher(const PeerCipher&) = delete;
+    PeerCipher& operator=(const PeerCipher&) = delete;
+    void Encrypt(uint8_t* bytes, size_t size);
+    void Decrypt(uint8_t* bytes, size_t size);
 
 private:
-    CryptoPP::Salsa20::Encryption toClient_;
-    CryptoPP::Salsa20::Encryption fromClient_;
+    struct Streams;
+    std::unique_ptr<Streams> streams_;
 };
 
 // One accepted connection as the steps see it. Every wait for the client has the

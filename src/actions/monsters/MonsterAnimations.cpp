@@ -160,7 +160,7 @@ void WashedUp::Begin() { actor->PlayAnimationKind(MonsterKind::Stomp, 1.0f, 0); 
 void WashedUp::OnAnimationComplete()
 {
     if (Game::GameObject* own = OwnObject(*this))
-        if (auto* player = Game::FindComponentAs<Game::Player>(*own, Game::PlayerComponentType::ComponentName))
+        if (auto* player = Game::GetPlayerComponent(*own))
             player->ClearWashedUp();
     actor->CompleteAction();
 }

@@ -94,8 +94,7 @@ EntityFrameTexts BuildEntityFrameTexts(const Game::GameObject& target)
         for (const std::wstring& line : mods.ExplicitTexts()) texts.detail += line + L"\n";
         for (const Data::ItemMod& mod : mods.explicitMods)
             if (mod.mod && mod.mod->BuffDefinition) texts.detail += std::wstring(mod.mod->BuffDefinition->Text4) + L"\n";
-    } else if (const auto* player =
-                   Game::FindComponentAs<Game::Player>(target, Game::PlayerComponentType::ComponentName)) {
+    } else if (const auto* player = Game::GetPlayerComponent(target)) {
         texts.name = player->Name() + L" (Level " + std::to_wstring(player->Level()) + L")";
     }
     if (Game::Life* life = Game::GetLifeComponent(target); life != nullptr && life->LifeOf().Current() < 1)

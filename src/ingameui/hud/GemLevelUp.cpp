@@ -93,9 +93,7 @@ bool GemQualifiesForNotice(const Items::SkillGem& gem)
 bool GemMeetsRequirements(const Network::InstanceSession* session, const Items::SkillGem& gem)
 {
     Game::GameObject* local = session != nullptr ? session->World().LocalPlayer() : nullptr;
-    const auto* player =
-        local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                         : nullptr;
+    const auto* player = local != nullptr ? Game::GetPlayerComponent(*local) : nullptr;
     if (player == nullptr) return false;
     const Game::StatsComponent* stats = Game::GetStatsComponent(*local);
     const uint32_t level = gem.RequiredLevel(1);
@@ -143,9 +141,7 @@ void GemListBinding::Bind(Network::InstanceSession* session)
     session_ = session;
     if (session_ == nullptr) return;
     playerObject_ = session_->World().LocalPlayer();
-    player_ = playerObject_ != nullptr
-                  ? Game::FindComponentAs<Game::Player>(*playerObject_, Game::PlayerComponentType::ComponentName)
-                  : nullptr;
+    player_ = session_->World().LocalPlayerComponent();
     if (player_ != nullptr) player_->AddListener(this);
     if (everyGemEvent_) session_->GemExperienceChanged.Add(this, &GemListBinding::OnGemUpdated);
     session_->GemLevelReady.Add(this, &GemListBinding::OnGemReady);

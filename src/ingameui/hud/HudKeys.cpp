@@ -448,9 +448,7 @@ void InGameUI::OnWorldMouseUp(Control*, MouseEvent* event)
 {
     if (event == nullptr || event->button != kMouseRight || session_ == nullptr || !InTown()) return;
     Game::GameObject* hovered = state_.HoveredEntity();
-    const auto* player =
-        hovered != nullptr ? Game::FindComponentAs<Game::Player>(*hovered, Game::PlayerComponentType::ComponentName)
-                           : nullptr;
+    const auto* player = hovered != nullptr ? Game::GetPlayerComponent(*hovered) : nullptr;
     if (player == nullptr) return;
     // A player in town: no ignoring from here, trading offered.
     playerMenu_->OpenAt(root_, L"", player->Name(), false, true);

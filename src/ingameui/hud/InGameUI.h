@@ -7,6 +7,7 @@
 // owner keeps plain pointers to them.
 #pragma once
 
+#include "actions/CharacterPassiveSkills.h"
 #include "ingameui/hud/HudParts.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Player.h"

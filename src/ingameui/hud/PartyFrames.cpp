@@ -30,11 +30,6 @@ constexpr float kPartyBarLeft = 163.0f, kPartyBarTop = 61.0f, kPartyBarWidth = 1
 constexpr float kPartyNameCentreY = 23.5f;
 constexpr float kPartyFrameGap = 5.0f;
 
-Game::Player* PartyPlayerOf(Game::GameObject& object)
-{
-    return Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
-}
-
 // The team of the player's object; -1 for a player outside a game object.
 int32_t PartyTeamOf(const Game::Player& player)
 {
@@ -176,8 +171,7 @@ void PartyFramesPanel::SetPlayerMenu(PlayerContextMenu* menu)
 
 Game::Player* PartyFramesPanel::LocalPlayer() const
 {
-    Game::GameObject* local = session_ != nullptr ? session_->World().LocalPlayer() : nullptr;
-    return local != nullptr ? PartyPlayerOf(*local) : nullptr;
+    return session_ != nullptr ? session_->World().LocalPlayerComponent() : nullptr;
 }
 
 int32_t PartyFramesPanel::LocalTeam() const
@@ -274,12 +268,12 @@ void PartyFramesPanel::Update(float now, float elapsed)
 
 void PartyFramesPanel::OnObjectAdded(Game::GameObject& object)
 {
-    if (Game::Player* player = PartyPlayerOf(object)) AddFrame(*player);
+    if (Game::Player* player = Game::GetPlayerComponent(object)) AddFrame(*player);
 }
 
 void PartyFramesPanel::OnObjectRemoved(Game::GameObject& object)
 {
-    if (Game::Player* player = PartyPlayerOf(object)) RemoveFrame(*player);
+    if (Game::Player* player = Game::GetPlayerComponent(object)) RemoveFrame(*player);
 }
 
 }  // namespace UI

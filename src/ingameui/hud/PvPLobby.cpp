@@ -221,8 +221,7 @@ void PvPMatchList::Rebuild()
     Game::Player* player = nullptr;
     uint32_t partyInArea = 0;
     if (session_ != nullptr) {
-        if (Game::GameObject* local = session_->World().LocalPlayer())
-            player = Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName);
+        player = session_->World().LocalPlayerComponent();
         for (const auto& entry : session_->AreaPlayers()) partyInArea += entry.inMyParty ? 1 : 0;
     }
     list_->Clear();

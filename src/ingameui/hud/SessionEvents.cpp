@@ -2,6 +2,7 @@
 // settings it follows, the passive points, the quest notices, respawn and the entering line.
 #include "ingameui/hud/InGameUI.h"
 
+#include "actions/CharacterPassiveSkills.h"
 #include "app/Log.h"
 #include "audio/SoundResources.h"
 #include "data/FixedNames.h"
@@ -81,9 +82,7 @@ uint32_t ReadyGemColour(const Items::Item& item)
 
 Game::Player* InGameUI::LocalPlayerComponent() const
 {
-    Game::GameObject* local = world_ != nullptr ? world_->LocalPlayer() : nullptr;
-    return local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                            : nullptr;
+    return world_ != nullptr ? world_->LocalPlayerComponent() : nullptr;
 }
 
 void InGameUI::SubscribeSession(Network::InstanceSession& s)

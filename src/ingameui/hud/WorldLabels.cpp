@@ -21,6 +21,7 @@
 #include "settings/GameConfig.h"
 #include "settings/options/OptionsUi.h"
 #include "ui/ControlTypes.h"
+#include "ui/ScreenPlace.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/Label.h"
@@ -44,10 +45,14 @@ bool IsAreaTransition(const Game::GameObject& object)
     return object.GetComponent(Game::ComponentNames::AreaTransition) != nullptr;
 }
 
+bool TargetableOff(const Game::Targetable* targetable)
+{
+    return targetable == nullptr || !targetable->targetable;
+}
+
 bool TargetableOff(const Game::GameObject& object)
 {
-    const Game::Targetable* targetable = Game::GetTargetableComponent(object);
-    return targetable == nullptr || !targetable->targetable;
+    return TargetableOff(Game::GetTargetableComponent(object));
 }
 
 // Where a label stands in the world: the object's drawn place at its height, raised by
@@ -67,11 +72,14 @@ Platform::D3DXVECTOR3 LabelPoint(const Game::Positioned* positioned, const Game:
 
 // The label's screen position: the projected point less the anchor offset, floored and
 // scaled.
+PointF StandingPoint(Platform::D3DXVECTOR2 projected, PointF anchor, PointF scale)
+{
+    return {projected.x - std::floor(anchor.x) * scale.x, projected.y - std::floor(anchor.y) * scale.y};
+}
+
 void StandAt(Control& label, Platform::D3DXVECTOR2 projected, PointF anchor)
 {
-    const PointF scale = label.GetScale();
-    label.SetScreenPosition(
-        {projected.x - std::floor(anchor.x) * scale.x, projected.y - std::floor(anchor.y) * scale.y});
+    label.SetScreenPosition(StandingPoint(projected, anchor, label.GetScale()));
 }
 
 void ShowAs(Control& label, LabelState state)
@@ -230,6 +238,7 @@ void WorldLabels::CreateLabel(Game::GameObject& object)
                       ground,
                       render,
                       PositionedOf(object),
+                      Game::GetTargetableComponent(object),
                       dynamic_cast<const WorldObjectPopup*>(label),
                       IsAreaTransition(object),
                       IsSmallChest(&object)};
@@ -274,9 +283,7 @@ Control* WorldLabels::CreateItemLabel(Game::GameObject& object)
                 break;
             }
     } else {
-        const Game::Player* player =
-            local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                             : nullptr;
+        const Game::Player* player = session_->World().LocalPlayerComponent();
         popup->SetAllocation(player != nullptr ? player->Name() : std::wstring(), &ground, true, now);
     }
     popup->ApplyAutoLayout();
@@ -303,12 +310,18 @@ void WorldLabels::PlaceLabel(Control& label)
 
 void WorldLabels::PlaceLabel(const Owner& owner, Control& label)
 {
+    // Every label stands in one of the two layers.
+    PlaceLabel(owner, label, ScreenPlaceOf(*label.GetParent()), label.GetScale());
+}
+
+void WorldLabels::PlaceLabel(const Owner& owner, Control& label, const ScreenPlace& layer, PointF scale)
+{
     if (owner.object->PendingRemoval() || camera_ == nullptr || owner.render == nullptr) return;
     const Platform::D3DXVECTOR2 projected =
         camera_->WorldToScreen(LabelPoint(owner.positioned, *owner.render, !owner.transition));
-    StandAt(label, projected,
-            owner.popup != nullptr ? owner.popup->GetNameRowCentre()
-                                   : PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f});
+    const PointF anchor = owner.popup != nullptr ? owner.popup->GetNameRowCentre()
+                                                 : PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f};
+    SetScreenPositionUnder(label, StandingPoint(projected, anchor, scale), layer, scale);
 }
 
 void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label)
@@ -359,23 +372,30 @@ void WorldLabels::Update(float now, float elapsed)
     const RectF screen{-kScreenMargin * width, -kScreenMargin * height,
                        static_cast<float>(manager.ScreenWidth()) + kScreenMargin * width,
                        static_cast<float>(manager.ScreenHeight()) + kScreenMargin * height};
+    // The labels all stand in the label layer, which nothing below moves: its place is
+    // found once for all of them.
+    const ScreenPlace layer = ScreenPlaceOf(*labelLayer_);
     for (const auto& [label, owner] : owners_) {
         if (!label->IsVisible()) continue;
         Control& shown = *const_cast<Control*>(label);
         Game::GameObject* object = owner.object;
         Game::WorldItem* ground = owner.ground;
-        if (shown.GetParent() == labelLayer_ && !IsItemAllocationRunning(ground, inputs.localPlayerId, inputs.now)) {
+        const bool inLayer = shown.GetParent() == labelLayer_;
+        if (inLayer && !IsItemAllocationRunning(ground, inputs.localPlayerId, inputs.now)) {
             ShowAs(shown, LabelStateOf(*object, ground, owner.smallChest, inputs, showAll_));
             if (!shown.IsVisible()) continue;
         }
         if (raised_ != nullptr && object == hovered_) continue;
-        if (object->PendingRemoval() || TargetableOff(*object)) {
+        if (object->PendingRemoval() || TargetableOff(owner.targetable)) {
             collect(object);
             continue;
         }
-        PlaceLabel(owner, shown);
+        // Every label stands in one of the two layers.
+        const ScreenPlace place = inLayer ? layer : ScreenPlaceOf(*shown.GetParent());
+        const PointF scale = shown.GetScale();
+        PlaceLabel(owner, shown, place, scale);
         if (ground == nullptr) continue;
-        const RectF rect = shown.GetScreenRect();
+        const RectF rect = ScreenRectUnder(shown, place, scale);
         if (screen.right > rect.left && screen.bottom > rect.top && rect.right >= screen.left && rect.bottom >= screen.top)
             layout_.UpdateLabelOf(ground, shown);
     }

@@ -19,6 +19,7 @@ namespace Game {
 class GameObject;
 class Positioned;
 class Render;
+class Targetable;
 class WorldItem;
 }
 namespace Network {
@@ -32,6 +33,7 @@ namespace UI {
 
 class AdvancedLabel;
 class InGameStateLink;
+struct ScreenPlace;
 class WorldObjectPopup;
 
 // The label of a world object that is no ground item: its display text on a dark plate.
@@ -112,6 +114,7 @@ private:
         Game::WorldItem* ground = nullptr;
         const Game::Render* render = nullptr;
         const Game::Positioned* positioned = nullptr;
+        const Game::Targetable* targetable = nullptr;
         const WorldObjectPopup* popup = nullptr;
         bool transition = false;
         bool smallChest = false;
@@ -123,6 +126,9 @@ private:
     // Over its object: nothing for a label of no object.
     void PlaceLabel(Control& label);
     void PlaceLabel(const Owner& owner, Control& label);
+    // The same in a layer whose place was found once for a whole pass; `scale` is the
+    // label's own.
+    void PlaceLabel(const Owner& owner, Control& label, const ScreenPlace& layer, PointF scale);
     void PlaceHovered();
     // Back from the panel layer to the end of the label layer, its rule applied, its
     // highlight removed.

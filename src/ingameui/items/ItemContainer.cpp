@@ -54,7 +54,7 @@ PlayerFacts LocalPlayerFacts(Network::InstanceSession& session)
     PlayerFacts facts;
     Game::GameObject* player = session.World().LocalPlayer();
     if (player == nullptr) return facts;
-    if (const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName))
+    if (const auto* component = Game::GetPlayerComponent(*player))
         facts.level = static_cast<uint32_t>(std::max(component->Level(), 0));
     if (const Game::StatsComponent* stats = Game::GetStatsComponent(*player)) facts.stats = &stats->Lookup();
     return facts;

@@ -44,8 +44,7 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines)
 
 Game::Player* PlayerOf(Game::GameObject* object)
 {
-    return object != nullptr ? Game::FindComponentAs<Game::Player>(*object, Game::PlayerComponentType::ComponentName)
-                             : nullptr;
+    return object != nullptr ? Game::GetPlayerComponent(*object) : nullptr;
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ void CharacterPanel::Unbind()
     Game::GameObject* object = LocalPlayer();
     const auto same = [](auto* now, auto* bound) { return bound != nullptr && now == bound; };
     Game::Player* player =
-        object != nullptr ? Game::FindComponentAs<Game::Player>(*object, Game::PlayerComponentType::ComponentName) : nullptr;
+        object != nullptr ? Game::GetPlayerComponent(*object) : nullptr;
     Game::StatsComponent* stats = object != nullptr ? Game::GetStatsComponent(*object) : nullptr;
     Game::Actor* actor = object != nullptr ? GetActorComponent(*object) : nullptr;
     Game::Life* life = object != nullptr ? Game::GetLifeComponent(*object) : nullptr;
@@ -265,7 +265,7 @@ void CharacterPanel::SetPlayer(Network::InstanceSession* session)
     if (session_ == nullptr) return;
 
     if (Game::GameObject* object = LocalPlayer()) {
-        player_ = Game::FindComponentAs<Game::Player>(*object, Game::PlayerComponentType::ComponentName);
+        player_ = Game::GetPlayerComponent(*object);
         stats_ = Game::GetStatsComponent(*object);
         actor_ = GetActorComponent(*object);
         life_ = Game::GetLifeComponent(*object);

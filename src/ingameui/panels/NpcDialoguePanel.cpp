@@ -52,13 +52,6 @@ FontDescription ConstantFont(const wchar_t* sizeName)
     return FontDescription(GetConstantText(L"$fontName").second, false, false, points, 1.0f, false);
 }
 
-Game::Player* LocalPlayer(Network::InstanceSession& session)
-{
-    Game::GameObject* local = session.World().LocalPlayer();
-    return local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                            : nullptr;
-}
-
 }  // namespace
 
 NpcMenuTalk MenuTalkOf(const Data::NPCTalk_Row& talk)
@@ -413,7 +406,7 @@ void NpcDialoguePanel::Present(const wchar_t* bar, float width, ControlListBox& 
 void NpcDialoguePanel::BuildSpeech()
 {
     speechList_ = CreateOptionList(kSpeechListY);
-    Game::Player* player = LocalPlayer(*session_);
+    Game::Player* player = session_->World().LocalPlayerComponent();
     const int32_t classIndex = player != nullptr ? player->Type().characterClass : 0;
     const Data::RowRef<Data::NPCTextAudio_Row> passage = SelectTalkAudio(*talk_, classIndex);
     const std::wstring text = passage ? std::wstring(passage->Text) : std::wstring();
@@ -442,7 +435,7 @@ void NpcDialoguePanel::BuildSpeech()
 
 std::vector<NpcMenuEntry> NpcDialoguePanel::MenuOfNpc() const
 {
-    Game::Player* player = LocalPlayer(*session_);
+    Game::Player* player = session_->World().LocalPlayerComponent();
     const auto* component = Game::FindComponentAs<Game::NPC>(*npc_, Game::NpcComponentType::ComponentName);
     std::vector<NpcMenuTalk> talks;
     if (player != nullptr && component != nullptr) {

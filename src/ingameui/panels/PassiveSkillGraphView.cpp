@@ -2,6 +2,7 @@
 // background layer.
 #include "ingameui/panels/PassiveSkillGraphView.h"
 
+#include "actions/CharacterPassiveSkills.h"
 #include "app/Log.h"
 #include "audio/AudioDevice.h"
 #include "ingameui/panels/PassiveSkillButton.h"
@@ -54,13 +55,6 @@ float Reduce(float degrees)
     degrees = std::fmod(degrees, 360.0f);
     if (degrees < 0.0f) degrees += 360.0f;
     return degrees >= 360.0f ? 0.0f : degrees;
-}
-
-Game::Player* LocalPlayer(const Network::InstanceSession& session)
-{
-    Game::GameObject* local = session.World().LocalPlayer();
-    return local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                            : nullptr;
 }
 
 }  // namespace
@@ -347,7 +341,7 @@ int32_t PassiveSkillGraphView::BoundClass() const
     if (session_ == nullptr) return -1;
     if (const Actions::CharacterPassiveSkills* passives = session_->PassiveSkills())
         return int32_t(passives->Class());
-    if (Game::Player* player = LocalPlayer(*session_)) return player->Type().characterClass;
+    if (Game::Player* player = session_->World().LocalPlayerComponent()) return player->Type().characterClass;
     return -1;
 }
 

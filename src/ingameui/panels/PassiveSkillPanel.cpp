@@ -1,6 +1,7 @@
 // The passive skill panel: points, refund mode, zoom, dragging and edge scrolling.
 #include "ingameui/panels/PassiveSkillPanel.h"
 
+#include "actions/CharacterPassiveSkills.h"
 #include "app/Log.h"
 #include "ingameui/FormatNumber.h"
 #include "items/Components.h"
@@ -266,7 +267,7 @@ void PassiveSkillPanel::SetSession(Network::InstanceSession* session)
     if (session == nullptr) return;
     if (Game::GameObject* local = session->World().LocalPlayer()) {
         stats_ = Game::GetStatsComponent(*local);
-        player_ = Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName);
+        player_ = Game::GetPlayerComponent(*local);
     }
     if (stats_ != nullptr) stats_->AddListener(this);
     BindPassives();

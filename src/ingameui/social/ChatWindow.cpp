@@ -141,11 +141,6 @@ void StoreHideSetting(uint32_t channel, bool hidden)
     }
 }
 
-Game::Player* PlayerOf(Game::GameObject& object)
-{
-    return Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
-}
-
 // The picture over a link: the item's art (a flask's glass over its content) without
 // its stack count or sockets, taking no mouse input.
 std::unique_ptr<ItemPicture> MakeLinkPicture(const Items::Item& item)
@@ -503,17 +498,17 @@ void ChatWindow::SetSession(Network::InstanceSession* session)
     session_->ChatReceived.Add(this, &ChatWindow::OnChatMessage);
     session_->World().GetObjectManager().AddListener(this);
     if (Game::GameObject* local = session_->World().LocalPlayer())
-        if (Game::Player* player = PlayerOf(*local)) chat_.ownName = player->Name();
+        if (Game::Player* player = Game::GetPlayerComponent(*local)) chat_.ownName = player->Name();
 }
 
 void ChatWindow::OnObjectAdded(Game::GameObject& object)
 {
-    if (Game::Player* player = PlayerOf(object)) NearbyPlayerEntered(player->Name());
+    if (Game::Player* player = Game::GetPlayerComponent(object)) NearbyPlayerEntered(player->Name());
 }
 
 void ChatWindow::OnObjectRemoved(Game::GameObject& object)
 {
-    if (Game::Player* player = PlayerOf(object)) NearbyPlayerLeft(player->Name());
+    if (Game::Player* player = Game::GetPlayerComponent(object)) NearbyPlayerLeft(player->Name());
 }
 
 const Items::Item* ChatWindow::FindLinkedItem(bool ownInventory, uint32_t inventoryId, uint32_t itemId) const

@@ -182,9 +182,7 @@ CommitLine BuildCommitLine(Frame& owner, uint32_t maxLength)
 
 std::wstring LocalCharacterName(const Network::InstanceSession* session)
 {
-    Game::GameObject* local = session != nullptr ? session->World().LocalPlayer() : nullptr;
-    const auto* player =
-        local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName) : nullptr;
+    const Game::Player* player = session != nullptr ? session->World().LocalPlayerComponent() : nullptr;
     return player != nullptr ? player->Name() : std::wstring();
 }
 
@@ -309,10 +307,14 @@ void AccountLine::UpdateStatusText()
 void AccountLine::ShowStatus(const Network::KnownPlayerRecord& record)
 {
     tooltip_->SetText(record.statusText);
-    bool cut = false;
-    const std::wstring shown = CutToWidth(record.statusText, info_->GetWidth(),
-                                          [this](const std::wstring& text) { return TextWidth(*info_, text); }, &cut);
-    info_->SetText(shown);
+    // A status that fits is shown as it stands, without a copy (the usual case: the label
+    // then takes it into the room its text already has).
+    const bool cut = TextWidth(*info_, record.statusText) > info_->GetWidth();
+    if (cut)
+        info_->SetText(CutToWidth(record.statusText, info_->GetWidth(),
+                                  [this](const std::wstring& text) { return TextWidth(*info_, text); }, nullptr));
+    else
+        info_->SetText(record.statusText);
     info_->SetMouseEnabled(cut);
 }
 

@@ -29,14 +29,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kBlockageGap = 8.0f;
 constexpr float kBlockageReach = 15.0f;
 
-Game::Player* LocalPlayerOf(Network::InstanceSession* session)
-{
-    if (session == nullptr) return nullptr;
-    Game::GameObject* local = session->World().LocalPlayer();
-    if (local == nullptr) return nullptr;
-    return Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName);
-}
-
 struct LegendRow {
     float y;
     const wchar_t* icon;
@@ -217,7 +209,7 @@ void WorldMapView::SetPlayerSession(Network::InstanceSession* session)
     session_ = session;
     if (session_ != nullptr) {
         session_->WaypointStateReceived.Add(this, &WorldMapView::OnWaypointState);
-        player_ = LocalPlayerOf(session_);
+        player_ = session_ != nullptr ? session_->World().LocalPlayerComponent() : nullptr;
         if (player_ != nullptr) player_->AddListener(this);
     }
     const Data::RowRef<Data::WorldAreas_Row> here =

@@ -70,9 +70,7 @@ void ActPage::SetSession(Network::InstanceSession* session)
     map_->SetPlayerSession(session);
     session_ = session;
     Game::Player* player = nullptr;
-    if (session_ != nullptr)
-        if (Game::GameObject* local = session_->World().LocalPlayer())
-            player = Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName);
+    if (session_ != nullptr) player = session_->World().LocalPlayerComponent();
     questList_->SetPlayer(player);
     questDetail_->SetPlayer(player);
 }
@@ -159,10 +157,7 @@ ActPage* WorldPanel::Page(int32_t difficultyTab, int32_t actTab) const
 
 Game::Player* WorldPanel::LocalPlayer() const
 {
-    if (session_ == nullptr) return nullptr;
-    Game::GameObject* local = session_->World().LocalPlayer();
-    return local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
-                            : nullptr;
+    return session_ != nullptr ? session_->World().LocalPlayerComponent() : nullptr;
 }
 
 void WorldPanel::SetSession(Network::InstanceSession* session)

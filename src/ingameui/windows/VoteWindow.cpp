@@ -36,9 +36,7 @@ AdvancedLabel* AddOutlinedLabel(Control& parent, const FontDescription& font, co
 // The local player's name, or none when the player has no Player component.
 const std::wstring* LocalPlayerName(Network::InstanceSession& session)
 {
-    Game::GameObject* local = session.World().LocalPlayer();
-    if (local == nullptr) return nullptr;
-    const auto* player = Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName);
+    const Game::Player* player = session.World().LocalPlayerComponent();
     return player != nullptr ? &player->Name() : nullptr;
 }
 

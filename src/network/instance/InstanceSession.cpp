@@ -1,6 +1,7 @@
 // The instance session: connection, keep-alive, message handling, events and requests.
 #include "network/instance/InstanceSession.h"
 
+#include "actions/CharacterPassiveSkills.h"
 #include "app/Application.h"
 #include "app/CrashInfo.h"
 #include "app/Log.h"

@@ -5,15 +5,14 @@
 // Ticked once per frame on the main thread.
 #pragma once
 
-#include "actions/CharacterPassiveSkills.h"
 #include "app/CallbackList.h"
 #include "app/MathHelpers.h"
 #include "data/NpcTables.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "network/AsyncConnect.h"
+#include "network/FrameUpdate.h"
 #include "network/LoginMessages.h"
-#include "network/LoginSession.h"
 #include "network/MessageDispatcher.h"
 #include "network/SessionCipher.h"
 #include "network/SharedRecords.h"
@@ -34,6 +33,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Actions {
+class CharacterPassiveSkills;
+}
 
 namespace Network {
 

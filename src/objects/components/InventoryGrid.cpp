@@ -171,7 +171,7 @@ bool InventorySet::CanPlaceItem(const Items::Item& item, uint32_t inventoryId, i
     if (!grid.Info().restricted) return grid.Kind() != Items::InventoryGrid::MapsOnlyKind || item.HasMap();
     if (!owner_ || !item.HasMods()) return false;
     if (!RestrictedRules(item, grid, occupied, swap)) return false;
-    const auto* player = FindComponentAs<Player>(*owner_, PlayerComponentType::ComponentName);
+    const auto* player = GetPlayerComponent(*owner_);
     const auto* stats = FindComponentAs<StatsComponent>(*owner_, StatsType::ComponentName);
     return Items::MeetsItemRequirements(item, player ? static_cast<uint32_t>(player->Level()) : 0,
                                         stats ? &stats->Lookup() : nullptr);

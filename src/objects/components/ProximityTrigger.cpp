@@ -87,7 +87,7 @@ bool ProximityTrigger::Suits(GameObject& self, GameObject& candidate) const
         if (npc == nullptr || !npc->Talkable()) return true;
     }
     if ((condition & ProximityTriggerType::Players) != 0) {
-        const auto* player = FindComponentAs<Player>(candidate, PlayerComponentType::ComponentName);
+        const auto* player = GetPlayerComponent(candidate);
         if (player == nullptr) return false;
         const ProximityTriggerType& type = *type_;
         if (std::any_of(type.disableQuestFlags.begin(), type.disableQuestFlags.end(),

@@ -172,7 +172,7 @@ TEST_F(EntityFrames, NameTheTargetInItsRaritysColourWithItsLines)
 TEST_F(EntityFrames, NamePlayersWithTheirLevelAndMarkTheDead)
 {
     Game::GameObject& hero = Make(Type("hero", L"Stats { stat_248 = 50 }\r\nLife { }\r\nPlayer { }\r\n", L""));
-    auto* player = Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
+    auto* player = Game::GetPlayerComponent(hero);
     ASSERT_NE(player, nullptr);
     TestObjects::ReadPlayerState(*player, L"Ayla");
     const std::wstring level = std::to_wstring(player->Level());
@@ -198,7 +198,7 @@ TEST_F(EntityFrames, APlayersNameShowsAsItsCharactersOutlinedNeverAsMarkup)
     int n = 0;
     for (const std::wstring name : {L"<b>{x}", L"<colour:rgb(255,0,0)>{Red", L"a}b"}) {
         Game::GameObject& hero = Make(Type("named" + std::to_string(n++), L"Stats { }\r\nLife { }\r\nPlayer { }\r\n", L""));
-        TestObjects::ReadPlayerState(*Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName), name);
+        TestObjects::ReadPlayerState(*Game::GetPlayerComponent(hero), name);
         LifeOf(hero).LifeOf().SetCurrent(20);
         frame.SetEntity(&hero);
         EXPECT_EQ(frame.NameLabel().GetPlainText().substr(0, name.size()), name);

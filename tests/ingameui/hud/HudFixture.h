@@ -136,7 +136,7 @@ protected:
 
     Game::Player& Local()
     {
-        return *Game::FindComponentAs<Game::Player>(*local_, Game::PlayerComponentType::ComponentName);
+        return *Game::GetPlayerComponent(*local_);
     }
     void Bind() { hud_->ui->BindPlayer(session_.get(), &world_); }
     // The server's change of the local player's current quest flag set: these flags set.

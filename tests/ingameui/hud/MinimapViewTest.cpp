@@ -73,7 +73,7 @@ protected:
         out->Write(flags.data(), uint32_t(flags.size()));
         out->WriteU8(0);
         auto in = TestSupport::StreamOf(TestSupport::Written(*out));
-        Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
+        Game::GetPlayerComponent(object)->ReadFull(*in);
         Game::GetLifeComponent(object)->LifeOf().SetFromServer(life, 0, 0);
         return object;
     }

@@ -77,7 +77,7 @@ protected:
     }
     static Game::Player& PlayerOf(Game::GameObject& object)
     {
-        return *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
+        return *Game::GetPlayerComponent(object);
     }
     std::vector<std::wstring> Shown() const
     {

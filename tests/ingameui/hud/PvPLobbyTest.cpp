@@ -62,7 +62,7 @@ protected:
     }
     static Game::Player& PlayerOf(Game::GameObject& object)
     {
-        return *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
+        return *Game::GetPlayerComponent(object);
     }
     Game::Player& Local() { return PlayerOf(*local_); }
 

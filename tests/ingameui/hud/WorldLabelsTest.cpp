@@ -98,7 +98,7 @@ protected:
         });
         area_.GetObjectManager().FlushPending();
         TestObjects::ReadPlayerState(
-            *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName), name, 0);
+            *Game::GetPlayerComponent(object), name, 0);
         return object;
     }
     static void Place(Game::GameObject& object, int32_t x, int32_t y)
@@ -117,6 +117,22 @@ protected:
         UI::Control* label = labels_->LabelOf(object);
         EXPECT_NE(label, nullptr);
         return *label;
+    }
+    // Where an object's label stands (screen pixels): the object's point, raised by its
+    // selection height or not, less the label's anchor (a ground item's name row centre,
+    // else the label's middle) floored and scaled.
+    UI::PointF StandingPlace(Game::GameObject& object, bool raised)
+    {
+        const Game::Render& render = *Game::GetRenderComponent(object);
+        const UI::Control& label = Label(object);
+        const Utility::PointF at = static_cast<Game::Positioned&>(object.GetPositioned()).Drawn();
+        const float z = render.CurrentHeight() - (raised ? render.SelectionHeight() : 0.0f);
+        const Platform::D3DXVECTOR2 p = camera_.WorldToScreen({at.x, at.y, z});
+        const auto* popup = dynamic_cast<const UI::WorldObjectPopup*>(&label);
+        const UI::PointF anchor = popup != nullptr ? popup->GetNameRowCentre()
+                                                   : UI::PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f};
+        const UI::PointF scale = label.GetScale();
+        return UI::PointF{p.x - std::floor(anchor.x) * scale.x, p.y - std::floor(anchor.y) * scale.y};
     }
     // An allocation running from the test's tick count on.
     uint32_t Now() const { return Platform::TickCount(); }
@@ -199,19 +215,9 @@ TEST_F(WorldLabelsTest, LabelsStandOverTheirObjectsAndTransitionsAtTheirPlace)
     Game::GameObject& well = Queued(Other(), 30, 30);
     labels_->SetShowAll(true);
     Frame();
-    const auto expected = [&](Game::GameObject& object, bool raised) {
-        const Game::Render& render = *Game::GetRenderComponent(object);
-        const UI::Control& label = Label(object);
-        const Utility::PointF at = static_cast<Game::Positioned&>(object.GetPositioned()).Drawn();
-        const float z = render.CurrentHeight() - (raised ? render.SelectionHeight() : 0.0f);
-        const Platform::D3DXVECTOR2 p = camera_.WorldToScreen({at.x, at.y, z});
-        const UI::PointF scale = label.GetScale();
-        return UI::PointF{p.x - std::floor(label.GetWidth() * 0.5f) * scale.x,
-                          p.y - std::floor(label.GetHeight() * 0.5f) * scale.y};
-    };
     ASSERT_GT(Game::GetRenderComponent(well)->SelectionHeight(), 0.0f);
     for (auto [object, raised] : {std::pair{&door, false}, std::pair{&well, true}}) {
-        const UI::PointF want = expected(*object, raised);
+        const UI::PointF want = StandingPlace(*object, raised);
         const UI::RectF rect = Label(*object).GetScreenRect();
         const UI::PointF got{rect.left, rect.top};
         EXPECT_NEAR(got.x, want.x, 0.01f);
@@ -219,6 +225,42 @@ TEST_F(WorldLabelsTest, LabelsStandOverTheirObjectsAndTransitionsAtTheirPlace)
     }
     EXPECT_LT(Label(well).GetScreenRect().top, Label(door).GetScreenRect().top);
     EXPECT_GT(Label(well).GetScreenRect().left, 0.0f);
+}
+
+// Labels stand in screen pixels over their objects wherever the frame that holds them
+// stands and whatever its scale: an update finds the layers' place anew, so a change
+// between two updates moves no label off its object.
+TEST_F(WorldLabelsTest, LabelsKeepOverTheirObjectsWhenTheirFrameMovesOrIsRescaled)
+{
+    Game::GameObject& well = Queued(Other(), 30, 30);
+    Game::GameObject& door = Queued(Transition(), 60, 20);
+    Game::GameObject& blade = Queued(GroundItem(2), 10, 50);
+    labels_->SetShowAll(true);
+    Frame();
+    struct Case {
+        const char* name;
+        void (*change)(UI::WorldLabels& labels);
+    };
+    const Case cases[] = {
+        {"as made", [](UI::WorldLabels&) {}},
+        {"frame moved", [](UI::WorldLabels& labels) { labels.SetPosition(37.5f, -12.0f); }},
+        {"frame resized", [](UI::WorldLabels& labels) { labels.SetSize(1100, 650); }},
+        {"label layer moved", [](UI::WorldLabels& labels) { labels.LabelLayer().SetPosition(-9.0f, 14.0f); }},
+        {"frame rescaled", [](UI::WorldLabels& labels) { labels.SetScaleFactor(1.5f, false, false); }},
+        {"frame's scale mode", [](UI::WorldLabels& labels) { labels.SetScaleMode(UI::kScaleNone); }},
+        {"moved again", [](UI::WorldLabels& labels) { labels.SetPosition(-20.0f, 5.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*labels_);
+        Frame();
+        for (auto [object, raised] : {std::pair{&well, true}, std::pair{&door, false}, std::pair{&blade, true}}) {
+            const UI::PointF want = StandingPlace(*object, raised);
+            const UI::RectF rect = Label(*object).GetScreenRect();
+            EXPECT_NEAR(rect.left, want.x, 0.01f);
+            EXPECT_NEAR(rect.top, want.y, 0.01f);
+        }
+    }
 }
 
 TEST_F(WorldLabelsTest, GroundLabelsComeFirstAndOffScreenOnesStayOutOfTheLayout)

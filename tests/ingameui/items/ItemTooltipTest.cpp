@@ -325,7 +325,7 @@ protected:
         Write("Metadata/Reader.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Stats { } Player { }");
         local_ = &EnterGame(L"Metadata/Reader");
         stats_ = Game::GetStatsComponent(*local_);
-        player_ = Game::FindComponentAs<Game::Player>(*local_, Game::PlayerComponentType::ComponentName);
+        player_ = Game::GetPlayerComponent(*local_);
         std::filesystem::current_path(content);
         currency_ = content_.Types().Add(L"Metadata/Items/Currency/Shard", {Kind::Base, Kind::Stack}, L"Glass Shard");
     }

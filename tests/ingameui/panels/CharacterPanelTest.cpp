@@ -53,7 +53,7 @@ protected:
     }
     ~CharacterPanelTest() override { hud_.reset(); }
 
-    Game::Player& Player() { return *Game::FindComponentAs<Game::Player>(*hero_, "Player"); }
+    Game::Player& Player() { return *Game::GetPlayerComponent(*hero_); }
     Network::LayeredStatList& Stats()
     {
         return static_cast<Game::ClientStats*>(Game::GetStatsComponent(*hero_))->StatList();

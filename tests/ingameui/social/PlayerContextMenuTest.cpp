@@ -95,7 +95,7 @@ protected:
     {
         Game::GameObject& object = Game::GameObject::CreateLocal(world_, memberType_);
         TestObjects::ReadPlayerState(
-            *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName), name, 0);
+            *Game::GetPlayerComponent(object), name, 0);
         world_.GetObjectManager().FlushPending();
         return object;
     }

@@ -61,7 +61,7 @@ protected:
     }
     Game::Player& Local()
     {
-        return *Game::FindComponentAs<Game::Player>(*local_, Game::PlayerComponentType::ComponentName);
+        return *Game::GetPlayerComponent(*local_);
     }
     // The server's change of the player's current quest flag set: these flags set.
     void SetQuestFlags(const std::vector<uint32_t>& flags) { TestObjects::SetQuestFlags(Local(), flags); }

@@ -39,7 +39,7 @@ protected:
         Write("Metadata/Voter.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Player { }");
         Game::GameObject& local = EnterGame(L"Metadata/Voter");
         TestObjects::ReadPlayerState(
-            *Game::FindComponentAs<Game::Player>(local, Game::PlayerComponentType::ComponentName), L"Hero", 0);
+            *Game::GetPlayerComponent(local), L"Hero", 0);
 
         ui_ = std::make_unique<UiTest::UiHarness>();
         input_ = std::make_unique<UiTest::UiDriver>(*ui_);

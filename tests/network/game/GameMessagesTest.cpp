@@ -714,5 +714,45 @@ TEST(GameMessages, AStreamCutAtEveryByteYieldsEachMessageOnce)
     }
 }
 
+// A message's fields are read in place while they lie before the ring's end and through
+// the stream across it: with the end falling after every byte of every server message
+// (a number, a count, a text's count or units, a block cut in two), each reads the same.
+TEST(GameMessages, AMessageReadsTheSameWhereverTheRingsEndCutsIt)
+{
+    constexpr uint32_t kRing = SocketStream::kRingSize;
+    ItemFixture items;
+    const auto samples = ServerSamples(items);
+    Collected collected;
+    GameMessageFactory factory(collected);
+    MessageDispatcher dispatcher;
+    dispatcher.AddHandler(factory);
+    auto stream = SocketStream::InMemory();
+    const Bytes fillerBytes(kRing, 0xEE);
+    Bytes sink(kRing);
+    for (const auto& sample : samples) {
+        const Bytes wire = WireOf(*sample);
+        for (uint32_t cut = 1; cut < wire.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "id " << int(sample->id) << ", cut after " << cut << " bytes");
+            // Filler bytes read and let go until the message starts `cut` bytes before the end.
+            const uint32_t filler = (2 * kRing - cut - stream->ReadPosition()) % kRing;
+            if (filler != 0) {
+                ASSERT_EQ(stream->Feed(std::span(fillerBytes).first(filler)), filler);
+                stream->Read(sink.data(), filler);
+                stream->CommitPacket();
+            }
+            ASSERT_EQ(stream->ReadPosition(), kRing - cut);
+            ASSERT_EQ(stream->Feed(wire), wire.size());
+            DispatchAll(*stream, dispatcher);
+            ASSERT_EQ(collected.messages.size(), 1u);
+            EXPECT_FALSE(stream->Underflow());
+            EXPECT_EQ(stream->Unread(), 0u);
+            EXPECT_EQ(stream->PacketStart(), wire.size() - cut);
+            EXPECT_EQ(WireOf(*collected.messages[0]), wire);
+            EXPECT_EQ(Printed(*collected.messages[0]), Printed(*sample));
+            collected.messages.clear();   // kept: the next read goes over it
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Network

@@ -44,7 +44,7 @@ protected:
         Write("Metadata/Gemmer.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Stats { } Player { }");
         Game::GameObject& local = EnterGame(L"Metadata/Gemmer");
         // The bare player has no experience table: any experience is the top level.
-        Game::FindComponentAs<Game::Player>(local, Game::PlayerComponentType::ComponentName)->SetExperience(0);
+        Game::GetPlayerComponent(local)->SetExperience(0);
         stats_ = Game::GetStatsComponent(local);
         holderType_ = content_.Types().Add(L"Metadata/Items/Rings/Band", {Kind::Base, Kind::Sockets});
     }
