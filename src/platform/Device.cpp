@@ -233,8 +233,8 @@ HRESULT Device::Present()
     stream_.clear();
     executed_ = 0;
     DropOldConstants();
-    lastBytes_.swap(bytes_);
-    bytes_.clear();
+    lastBytes_.Swap(bytes_);
+    bytes_.Clear();
     ++bytesGeneration_;
     return result;
 }
@@ -265,8 +265,8 @@ void Device::ClearStream()
     stream_.clear();
     lastFrame_.clear();
     constants_.clear();
-    bytes_.clear();
-    lastBytes_.clear();
+    bytes_.Clear();
+    lastBytes_.Clear();
     ++bytesGeneration_;
     frameConstants_ = 0;
     executed_ = 0;
@@ -716,16 +716,29 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, cons
 
 uint8_t* Device::AppendStreamBytes(uint32_t size, uint32_t& first)
 {
-    first = static_cast<uint32_t>(bytes_.size());
-    bytes_.resize(bytes_.size() + size);
-    return bytes_.data() + first;
+    first = static_cast<uint32_t>(bytes_.Size());
+    return bytes_.Append(size);
+}
+
+uint8_t* Device::StreamBuffer::Append(size_t more)
+{
+    if (more > capacity_ - size_) {
+        const size_t capacity = std::max({size_ + more, capacity_ * 2, size_t{4096}});
+        std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+        if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    uint8_t* at = data_.get() + size_;
+    size_ += more;
+    return at;
 }
 
 HRESULT Device::DrawStreamBytes(D3DPRIMITIVETYPE type, uint32_t primitives, uint32_t first, uint32_t stride)
 {
     if (!inScene_ || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
     const uint64_t count = VerticesOf(type, primitives) * stride;
-    if (count == 0 || count > 0x10000000 || first + count > bytes_.size()) return D3DERR_INVALIDCALL;
+    if (count == 0 || count > 0x10000000 || first + count > bytes_.Size()) return D3DERR_INVALIDCALL;
     Append(Command::DrawPrimitiveUP, type, primitives, stride, first, static_cast<uint32_t>(count));
     if (executor_) Flush();
     return S_OK;

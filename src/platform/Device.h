@@ -372,20 +372,31 @@ private:
     std::vector<Record> stream_;
     std::vector<Record> lastFrame_;
     std::vector<float> constants_;
-    // Grown without zeroing: every byte is written by whoever appended it.
-    template <class T> struct Uninitialised : std::allocator<T> {
-        template <class U> struct rebind {
-            using other = Uninitialised<U>;
-        };
-        template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
-        template <class U, class... A> void construct(U* at, A&&... values)
+    // Bytes grown without zeroing: every byte is written by whoever appended it. Not a
+    // vector: even one whose allocator skips the zeroing constructs and destroys each byte
+    // through calls of its own in an unoptimised build, which took a good part of a
+    // sanitized frame full of text.
+    class StreamBuffer {
+    public:
+        size_t Size() const { return size_; }
+                operator std::span<const uint8_t>() const { return {data_.get(), size_}; }
+        // Room for `more` bytes at the end; what was there stays.
+        uint8_t* Append(size_t more);
+        void Clear() { size_ = 0; }
+        void Swap(StreamBuffer& other) noexcept
         {
-            ::new (static_cast<void*>(at)) U(std::forward<A>(values)...);
+            std::swap(data_, other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
         }
+
+    private:
+        std::unique_ptr<uint8_t[]> data_;
+        size_t size_ = 0, capacity_ = 0;
     };
     // The user-memory vertices of stream_ and of lastFrame_: two buffers that trade places
     // at Present, so a finished frame's vertices are never moved and each keeps its room.
-    std::vector<uint8_t, Uninitialised<uint8_t>> bytes_, lastBytes_;
+    StreamBuffer bytes_, lastBytes_;
     static constexpr size_t kStages = 8, kStageStates = 33;
     std::array<std::array<uint32_t, kStageStates>, kStages> stageStates_{};
     RECT scissor_;

@@ -5,6 +5,8 @@
 #include "Resource/D3DError.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <stdexcept>
 #include <string>
 
@@ -101,6 +103,20 @@ const std::array<TileRecord, 16> kTileRecords{{
 void TileTextureMapping::Generate()
 {
     constexpr uint8_t kEmpty = 0xFF;
+    // fitting[d][u]: the tiles whose edge d (north, east, south, west) meets the opposite
+    // edge of tile u, one bit each. Every client start fills the table; tile by tile and
+    // edge by edge it took a good part of a second in the sanitized build.
+    std::array<std::array<uint16_t, 16>, 4> fitting{};
+    for (uint8_t u = 0; u < 16; ++u) {
+        const TileRecord& other = kTileRecords[u];
+        const uint8_t opposite[4] = {other.south, other.west, other.north, other.east};
+        for (uint8_t t = 0; t < 16; ++t) {
+            const TileRecord& tile = kTileRecords[t];
+            const uint8_t edges[4] = {tile.north, tile.east, tile.south, tile.west};
+            for (int d = 0; d < 4; ++d)
+                if (edges[d] == opposite[d]) fitting[d][u] |= uint16_t(1u << t);
+        }
+    }
     table_.assign(kSide * kSide, kEmpty);
     for (uint32_t r = 0; r < kSide; ++r)
         for (uint32_t k = 0; k < kSide; ++k) {
@@ -108,24 +124,23 @@ void TileTextureMapping::Generate()
             // North, east, south, west neighbours; each edge meets the opposite one.
             const uint32_t neighbours[4] = {((r + kSide - 1) % kSide) * kSide + k, r * kSide + (k + 1) % kSide,
                                             ((r + 1) % kSide) * kSide + k, r * kSide + (k + kSide - 1) % kSide};
-            uint8_t candidates[16];
-            int count = 0;
-            for (uint8_t t = 0; t < 16; ++t) {
-                const TileRecord& tile = kTileRecords[t];
-                const uint8_t edges[4] = {tile.north, tile.east, tile.south, tile.west};
-                bool fits = true;
-                for (int d = 0; d < 4 && fits; ++d) {
-                    const uint8_t u = table_[neighbours[d]];
-                    if (u == kEmpty) continue;
-                    const TileRecord& other = kTileRecords[u];
-                    const uint8_t opposite[4] = {other.south, other.west, other.north, other.east};
-                    fits = edges[d] == opposite[d] && (relaxed || t != u);
-                }
-                if (fits) candidates[count++] = t;
+            uint32_t candidates = 0xFFFF;
+            for (int d = 0; d < 4; ++d) {
+                const uint8_t u = table_[neighbours[d]];
+                if (u == kEmpty) continue;
+                candidates &= fitting[d][u];
+                if (!relaxed) candidates &= ~(1u << u);
             }
             // Every cell has a candidate: the edges of the filled neighbours fix at most
-            // the two colour pairs, and each pair offers a choice of tiles.
-            table_[r * kSide + k] = count > 0 ? candidates[ClassicRand() % count] : 0;
+            // the two colour pairs, and each pair offers a choice of tiles. The choice
+            // counts the candidates from the lowest tile up.
+            const int count = std::popcount(candidates);
+            uint8_t chosen = 0;
+            if (count > 0) {
+                for (int skip = ClassicRand() % count; skip > 0; --skip) candidates &= candidates - 1;
+                chosen = uint8_t(std::countr_zero(candidates));
+            }
+            table_[r * kSide + k] = chosen;
         }
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <signal.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -366,9 +367,12 @@ TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
     const fs::path content = TestSupport::SourceDir() / "content" / "files";
     TestSupport::TempDir tree;
     fs::copy(content, tree.Path(), fs::copy_options::recursive);
-    // The new program: this build with sixteen bytes more, which it never reads.
-    const std::string program = TestSupport::ReadFileText(built) + "sixteen bytes..!";
-    TestSupport::WriteFileText(tree / "duskreach", program);
+    // The new program: this build with sixteen bytes more, which it never reads. Copied by
+    // the system and added to: the program is some hundred megabytes.
+    const fs::path served = tree / "duskreach";
+    fs::copy_file(built, served);
+    std::ofstream(served, std::ios::binary | std::ios::app) << "sixteen bytes..!";
+    ASSERT_EQ(fs::file_size(served), fs::file_size(built) + 16);
     PatchRoad road(tree.Path());
     ASSERT_TRUE(road.Ready()) << road.Report();
     const auto packed = Dskp({"create", (road.Install() / "Content.dskp").string(), content.string()});
@@ -416,7 +420,8 @@ TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
     EXPECT_TRUE(firstEnd.finished && firstEnd.exitCode == 0) << road.Report();
 
     // The program in place is the served one, and neither stage left a file behind.
-    EXPECT_TRUE(TestSupport::ReadFileText(installed) == program) << "the program was not replaced";
+    EXPECT_TRUE(TestSupport::ReadFileText(installed) == TestSupport::ReadFileText(served))
+        << "the program was not replaced";
     EXPECT_FALSE(fs::exists(road.Install() / "duskreach.tmp"));
     EXPECT_FALSE(fs::exists(road.Install() / "duskreach.new"));
     EXPECT_TRUE((fs::status(installed).permissions() & fs::perms::owner_exec) != fs::perms::none);

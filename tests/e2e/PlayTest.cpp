@@ -55,26 +55,40 @@ std::string Press(int key)
     return "key 0,1," + std::to_string(key) + "\nkey 0,0," + std::to_string(key) + "\n";
 }
 
+// The area's walk layer at the world's seed, dumped by the terrain tool from the build's
+// pack once per program (every case plays the same area and seed); the error, if any.
+struct WalkLayer {
+    WalkLayer()
+    {
+        const auto generated = TestSupport::RunProgram(
+            TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain",
+            {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), "--area", "SampleDungeon", "--seed",
+             "7", "--dump", file.string()});
+        if (generated.status != 0) error = "dkrterrain: " + generated.err;
+    }
+    TestSupport::TempDir folder;
+    fs::path file = folder / "walk.txt";
+    std::string error;
+};
+
+const WalkLayer& SampleDungeonWalk()
+{
+    static const WalkLayer walk;
+    return walk;
+}
+
 // The road to the world of one monster and one ground item in SampleDungeon: the sample
-// content packed as it stands (what a person plays with play-loopback --window), the
-// area's walk layer dumped for the world, the world's further arguments after the usual
-// ones, and the master's input.
+// content packed as it stands (the build's pack, what a person plays with play-loopback
+// --window), the area's walk layer dumped for the world, the world's further arguments
+// after the usual ones, and the master's input.
 class PlayRoad {
 public:
     PlayRoad(bool gl, const std::vector<std::wstring>& worldArguments,
              const std::function<std::string(const fs::path& work)>& masterInput)
     {
         const fs::path content = TestSupport::SourceDir() / "content" / "files";
-        const fs::path pack = temp_.Path() / "client" / "Content.dskp";
-        fs::create_directories(pack.parent_path());
-        const fs::path tools = TestSupport::BuildDir() / "tools";
-        const auto packed = TestSupport::RunProgram(tools / "dskp" / "dskp", {"create", pack.string(), content.string()});
-        error_ = packed.status != 0 ? "dskp: " + packed.err : "";
-        const fs::path walk = temp_.Path() / "walk.txt";
-        const auto generated = TestSupport::RunProgram(
-            tools / "dkrterrain" / "dkrterrain",
-            {"gen", "--pack", pack.string(), "--area", "SampleDungeon", "--seed", "7", "--dump", walk.string()});
-        if (generated.status != 0) error_ += "dkrterrain: " + generated.err;
+        const WalkLayer& walk = SampleDungeonWalk();
+        error_ = walk.error;
 
         LoopbackRoad::Options options;
         options.programs = TestSupport::BuildDir();
@@ -84,7 +98,7 @@ public:
                                      L"--key-block", std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
                                      L"--area",    L"3",          L"--seed",      L"7",        L"--class",
                                      L"1",         L"--monsters", L"1",           L"--items",  L"1",
-                                     L"--content", content.wstring(), L"--walk",    walk.wstring()};
+                                     L"--content", content.wstring(), L"--walk",    walk.file.wstring()};
         options.instanceArguments.insert(options.instanceArguments.end(), worldArguments.begin(), worldArguments.end());
         if (gl) options.clientEnvironment = {L"DUSKREACH_PLATFORM=gl"};
         options.masterInput = masterInput(temp_.Path());

@@ -43,30 +43,40 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
     return first;
 }
 
-// "Tile hash: N" and "Doodad hash: M" of the terrain tool for the area and seed.
+// "Tile hash: N" and "Doodad hash: M" of the terrain tool for the area and seed, asked
+// once per program (every case has the same area and seed).
 std::string ToolHashes()
 {
-    const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain",
-                                             {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(),
-                                              "--area", "SampleDungeon", "--seed", kSeed});
-    std::smatch tile, doodad;
-    if (run.status != 0 || !std::regex_search(run.out, tile, std::regex("Tile hash: (\\d+)")) ||
-        !std::regex_search(run.out, doodad, std::regex("Doodad hash: (\\d+)")))
-        return "dkrterrain failed: " + run.err;
-    return "hashes " + tile[1].str() + " " + doodad[1].str();
+    static const std::string hashes = [] {
+        const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain",
+                                                 {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(),
+                                                  "--area", "SampleDungeon", "--seed", kSeed});
+        std::smatch tile, doodad;
+        if (run.status != 0 || !std::regex_search(run.out, tile, std::regex("Tile hash: (\\d+)")) ||
+            !std::regex_search(run.out, doodad, std::regex("Doodad hash: (\\d+)")))
+            return "dkrterrain failed: " + run.err;
+        return "hashes " + tile[1].str() + " " + doodad[1].str();
+    }();
+    return hashes;
 }
 
 // The explored-state file's size for the area and seed, from the renderer tool:
-// "explored-bytes E" of its minimap command; 0 when the tool failed.
+// "explored-bytes E" of its minimap command; 0 when the tool failed. Asked once per
+// program.
 uintmax_t ToolExploredBytes()
 {
-    TestSupport::TempDir out;
-    const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrrender" / "dkrrender",
-                                             {"minimap", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(),
-                                              "--area", "SampleDungeon", "--seed", kSeed, "--out", out.Path().string()});
-    std::smatch bytes;
-    if (run.status != 0 || !std::regex_search(run.out, bytes, std::regex("explored-bytes (\\d+)"))) return 0;
-    return std::stoull(bytes[1].str());
+    static const uintmax_t bytes = [] {
+        TestSupport::TempDir out;
+        const auto run = TestSupport::RunProgram(
+            TestSupport::BuildDir() / "tools" / "dkrrender" / "dkrrender",
+            {"minimap", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), "--area", "SampleDungeon",
+             "--seed", kSeed, "--out", out.Path().string()});
+        std::smatch found;
+        if (run.status != 0 || !std::regex_search(run.out, found, std::regex("explored-bytes (\\d+)")))
+            return uintmax_t{0};
+        return uintmax_t{std::stoull(found[1].str())};
+    }();
+    return bytes;
 }
 
 // The "ping N" lines of the instance server: milliseconds since the previous keep-alive.

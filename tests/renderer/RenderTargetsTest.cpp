@@ -2,6 +2,7 @@
 #include "renderer/GaussianBlur.h"
 
 #include "RendererFiles.h"
+#include "platform/System.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,41 @@ TEST(TileTextureMapping, NeighboursMatchAndDifferAndTheTextureHoldsOffsets)
         EXPECT_EQ(texel[2] | texel[3] << 8, tile.u * 256);
     }
     texture->UnlockRect(0);
+}
+
+// The table is the generator's rule, tile by tile: the first fitting tile counted from the
+// lowest up, as many on as the generator says, with its state the same before each.
+TEST(TileTextureMapping, HoldsTheTilesTheRuleChoosesFromTheGeneratorsState)
+{
+    constexpr uint32_t n = TileTextureMapping::kSide;
+    for (const uint32_t seed : {1u, 20130123u}) {
+        Platform::ClassicSrand(seed);
+        std::vector<uint8_t> rule(n * n, 0xFF);
+        for (uint32_t r = 0; r < n; ++r)
+            for (uint32_t k = 0; k < n; ++k) {
+                const uint32_t around[4] = {((r + n - 1) % n) * n + k, r * n + (k + 1) % n, ((r + 1) % n) * n + k,
+                                            r * n + (k + n - 1) % n};
+                std::vector<uint8_t> fits;
+                for (uint8_t t = 0; t < 16; ++t) {
+                    const TileRecord& tile = kTileRecords[t];
+                    const uint8_t edges[4] = {tile.north, tile.east, tile.south, tile.west};
+                    bool fit = true;
+                    for (int d = 0; d < 4; ++d) {
+                        if (rule[around[d]] == 0xFF) continue;
+                        const TileRecord& other = kTileRecords[rule[around[d]]];
+                        const uint8_t opposite[4] = {other.south, other.west, other.north, other.east};
+                        fit = fit && edges[d] == opposite[d] && (r == n - 1 || k == n - 1 || t != rule[around[d]]);
+                    }
+                    if (fit) fits.push_back(t);
+                }
+                rule[r * n + k] = fits.empty() ? 0 : fits[size_t(Platform::ClassicRand()) % fits.size()];
+            }
+        Platform::ClassicSrand(seed);
+        TileTextureMapping mapping;
+        mapping.Generate();
+        for (uint32_t r = 0; r < n; ++r)
+            for (uint32_t k = 0; k < n; ++k) ASSERT_EQ(mapping.Tile(r, k), rule[r * n + k]) << seed << ": " << r << "," << k;
+    }
 }
 
 TEST(DeviceCapabilities, ProbeTable)
