@@ -42,6 +42,7 @@
 #include "file/FileAccess.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
+#include "network/LoginSession.h"
 #include "ingameui/ClientItemRegistration.h"
 #include "items/ItemRegistration.h"
 #include "scripting/ClientObjectTypes.h"

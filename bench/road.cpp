@@ -110,8 +110,12 @@ void BM_StartToEnteredInstance(benchmark::State& state)
             {
                 std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7");
                 instance.insert(instance.end(), {"disconnect reason=3", "await-close"});
-                LoopbackRoad::Options options{programs, work, LoopbackRoad::ScriptText(instance),
-                                              LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad()), {}, {L"--nopatch"}};
+                LoopbackRoad::Options options;
+                options.programs = programs;
+                options.work = work;
+                options.instanceScript = LoopbackRoad::ScriptText(instance);
+                options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+                options.clientArguments = {L"--nopatch"};
                 LoopbackRoad::Road road(options);
                 if (!road.Start(30000)) {
                     state.SkipWithError(road.Error().c_str());
