@@ -1,6 +1,8 @@
 // The shader content: the fragment files load, the programs the renderer composes from
 // them compile for every profile, their parameters carry the renderer's names, and the
-// committed cache table holds them.
+// committed cache table holds them. That every static set's program compiles for both
+// shader models is checked once, by the shader tool's run over the content (its cache
+// table is built from all of them and must be the committed one).
 #include <gtest/gtest.h>
 
 #include "ShaderFixtures.h"
@@ -116,26 +118,6 @@ void LoadContent(ShaderSystem& system)
     std::filesystem::current_path(TestSupport::SourceDir() / "content" / "files");
     LoadFragmentFiles(system);
     std::filesystem::current_path(previous);
-}
-
-TEST(SampleShaderContent, EveryStaticSetBlendAndShadowTypeCompilesForBothShaderModels)
-{
-    ShaderSystem system;
-    LoadContent(system);
-    for (bool shaderModel3 : {true, false}) {
-        const std::vector<StaticProgramShader> shaders = StaticProgramShaders(system, shaderModel3);
-        EXPECT_GT(shaders.size(), 1000u);
-        std::string failures;
-        for (const StaticProgramShader& shader : shaders) {
-            try {
-                CompileShader(system, shader.entry, shader.fragments, shader.macros, shader.profile);
-            } catch (const std::exception& error) {
-                const std::string what = error.what();
-                failures += shader.entry + " " + shader.profile + ": " + what.substr(0, what.find('\n')) + "\n";
-            }
-        }
-        EXPECT_EQ(failures, "") << (shaderModel3 ? "SM3" : "SM2");
-    }
 }
 
 // A uniform or sampler whose name is not a parameter name keeps its handle null and
