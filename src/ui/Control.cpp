@@ -38,6 +38,7 @@ Control::Control(const Control& source)
       ownedByParent_(source.ownedByParent_),
       propagateProperties_(source.propagateProperties_),
       root_(source.root_),
+      font_(source.font_),
       anchorMode_(source.anchorMode_),
       anchorOffset_(source.anchorOffset_),
       tabIndex_(source.tabIndex_),
@@ -45,7 +46,6 @@ Control::Control(const Control& source)
       opacity_(source.opacity_),
       brightness_(source.brightness_),
       saturation_(source.saturation_),
-      font_(source.font_),
       typeIds_(source.typeIds_)
 {
     for (Control* child : source.children_.List()) {

@@ -391,6 +391,9 @@ private:
     bool placingTooltip_ = false;
     Control* parent_ = nullptr;
     UIRoot* root_ = nullptr;
+    // The font next: measuring a text reads it, and a list refreshing many labels then
+    // finds it on the lines it has already read for the object's head.
+    FontDescription font_;
     int32_t anchorMode_ = kAnchorNone;
     float anchorOffset_ = 0.0f;
     int32_t tabIndex_ = 0;
@@ -402,7 +405,6 @@ private:
     float brightness_ = 1.0f;
     float saturation_ = 1.0f;
     std::wstring name_;
-    FontDescription font_;
     std::vector<int32_t> typeIds_;
     mutable std::vector<HitEntry> hitEntries_;
     mutable uint64_t hitEntriesEpoch_ = 0;

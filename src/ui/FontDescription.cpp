@@ -11,11 +11,11 @@ namespace UI {
 
 FontDescription::FontDescription(std::wstring faceName, bool bold, bool italic, uint16_t pointSize, float scale,
                                  bool fixed)
-    : faceName_(std::move(faceName)),
+    : scale_(scale < kMinimumScale ? kMinimumScale : scale),
       style_(static_cast<uint8_t>((bold ? kBold : 0) | (italic ? kItalic : 0))),
+      fixed_(fixed),
       pointSize_(pointSize),
-      scale_(scale < kMinimumScale ? kMinimumScale : scale),
-      fixed_(fixed)
+      faceName_(std::move(faceName))
 {
     ComputeScaledSize();
     Acquire();

@@ -65,13 +65,14 @@ public:
 private:
     void ComputeScaledSize();
 
+    // What measuring and drawing read (the font and the scale) come first.
     Resource::Handle<Resource::FontResource> font_;
-    std::wstring faceName_;
+    float scale_ = 1.0f;
     uint8_t style_ = 0;
+    bool fixed_ = false;
     uint16_t pointSize_ = 0;
     uint16_t scaledSize_ = 0;
-    float scale_ = 1.0f;
-    bool fixed_ = false;
+    std::wstring faceName_;
 };
 
 }  // namespace UI

@@ -43,6 +43,11 @@ Frame::Frame()
 
 Frame::Frame(const Frame& source)
     : SizedControl(source),
+      autoSizeFlags_(source.autoSizeFlags_),
+      autoSpanFlags_(source.autoSpanFlags_),
+      autoSizePending_(source.autoSizePending_),
+      autoSpanPending_(source.autoSpanPending_),
+      padding_(source.padding_),
       backgroundImage_(source.backgroundImage_),
       backgroundDisplayType_(source.backgroundDisplayType_),
       border_(source.border_ ? std::make_unique<FrameBorder>(*source.border_) : nullptr),
@@ -51,12 +56,7 @@ Frame::Frame(const Frame& source)
       pixelBorderColour_(source.pixelBorderColour_),
       backgroundColour_(source.backgroundColour_),
       foregroundColour_(source.foregroundColour_),
-      padding_(source.padding_),
-      margin_(source.margin_),
-      autoSizeFlags_(source.autoSizeFlags_),
-      autoSpanFlags_(source.autoSpanFlags_),
-      autoSizePending_(source.autoSizePending_),
-      autoSpanPending_(source.autoSpanPending_)
+      margin_(source.margin_)
 {
 }
 

@@ -163,6 +163,12 @@ private:
         Frame& frame_;
     };
 
+    // What sizing to the text reads comes first, beside the sizes before it.
+    AutoSizeInterface::Flags autoSizeFlags_;
+    AutoSizeInterface::Flags autoSpanFlags_;
+    AutoSizeInterface::Flags autoSizePending_;
+    AutoSizeInterface::Flags autoSpanPending_;
+    Insets padding_;
     AutoSize autoSize_{*this};
     ImageReference backgroundImage_;
     int32_t backgroundDisplayType_ = kBackgroundNone;
@@ -172,12 +178,7 @@ private:
     uint32_t pixelBorderColour_ = 0;
     uint32_t backgroundColour_ = 0;
     uint32_t foregroundColour_ = 0xFFFFFFFFu;
-    Insets padding_;
     Insets margin_;
-    AutoSizeInterface::Flags autoSizeFlags_;
-    AutoSizeInterface::Flags autoSpanFlags_;
-    AutoSizeInterface::Flags autoSizePending_;
-    AutoSizeInterface::Flags autoSpanPending_;
 };
 
 // A frame that arranges its children itself in Layout. Any change that can move them

@@ -189,7 +189,7 @@ std::wstring LocalCharacterName(const Network::InstanceSession* session)
 // ---- AccountLine
 
 AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session, uint32_t flags)
-    : account_(std::move(account)), flags_(flags)
+    : flags_(flags), account_(std::move(account))
 {
     SetPropagateProperties(false);
     SetMouseEnabled(true);

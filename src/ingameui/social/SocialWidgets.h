@@ -126,10 +126,12 @@ private:
     void OnInfoMouseDown(Control*, MouseEvent* event);
     void OnOptionsClicked(Control*) { OpenAccountMenu(account_); }
 
-    std::wstring account_;
+    // What a change of the player reads comes first, together.
     Network::InstanceSession* session_ = nullptr;
     uint32_t flags_ = 0;
     bool known_ = false;
+    Label* info_ = nullptr;
+    Label* tooltip_ = nullptr;
     // The name and online state the line was last drawn up for (valid false: none): a
     // change of the status alone only sets the status text again.
     struct Shown {
@@ -137,9 +139,8 @@ private:
         std::wstring name;
         uint8_t online = 0;
     } shown_;
+    std::wstring account_;
     Label* name_ = nullptr;
-    Label* info_ = nullptr;
-    Label* tooltip_ = nullptr;
     ButtonBase* options_ = nullptr;
     ImageReference left_, middle_, right_, icon_;
 };
@@ -181,6 +182,18 @@ private:
     std::wstring account_;
     Network::InstanceSession* session_ = nullptr;
     uint32_t flags_ = 0;
+    // What of its player the bar last showed (valid false: nothing): a change of anything
+    // else (the status) leaves the bar as it is. Beside the session, which a change of
+    // the player reads first.
+    struct Shown {
+        bool valid = false;
+        std::wstring characterName;
+        uint32_t level = 0;
+        uint8_t characterClass = 0;
+        uint32_t area = 0;
+        uint8_t online = 0;
+        bool Matches(const Network::KnownPlayerRecord& record) const;
+    } shown_;
     FontDescription nameFont_, infoFont_, areaFont_;
     Frame* content_ = nullptr;
     Frame* leftFrame_ = nullptr;
@@ -193,17 +206,6 @@ private:
     Picture* difficultyIcon_ = nullptr;
     Picture* rightPicture_ = nullptr;
     std::wstring classIconName_;
-    // What of its player the bar last showed (valid false: nothing): a change of anything
-    // else (the status) leaves the bar as it is.
-    struct Shown {
-        bool valid = false;
-        std::wstring characterName;
-        uint32_t level = 0;
-        uint8_t characterClass = 0;
-        uint32_t area = 0;
-        uint8_t online = 0;
-        bool Matches(const Network::KnownPlayerRecord& record) const;
-    } shown_;
 };
 
 class SocialCategory : public Frame {

@@ -58,10 +58,11 @@ Label::Label(const Label& source)
     : Frame(source),
       tabSize_(source.tabSize_),
       expandTabs_(source.expandTabs_),
+      tabsExpanded_(source.tabsExpanded_),
+      formatFlags_(source.formatFlags_),
+      textAlign_(source.textAlign_),
       text_(source.text_),
       displayText_(source.displayText_),
-      textAlign_(source.textAlign_),
-      formatFlags_(source.formatFlags_),
       outlineColour_(source.outlineColour_),
       shadowColour_(source.shadowColour_)
 {
@@ -79,8 +80,11 @@ void Label::SetText(const std::wstring& text)
 {
     if (text == text_) return;
     text_ = text;
-    displayText_ = text;
-    if (expandTabs_) {
+    // Most texts have no tab: they are shown as they stand, without a second copy.
+    if (tabsExpanded_) displayText_.clear();
+    tabsExpanded_ = expandTabs_ && text_.find(L'\t') != std::wstring::npos;
+    if (tabsExpanded_) {
+        displayText_ = text_;
         const std::wstring spaces(static_cast<size_t>(tabSize_ > 0 ? tabSize_ : 0), L' ');
         for (size_t at = displayText_.find(L'\t'); at != std::wstring::npos; at = displayText_.find(L'\t'))
             displayText_.replace(at, 1, spaces);
@@ -104,15 +108,15 @@ void Label::AutoSizeToChildren(bool width, bool height)
         const Insets p = GetPadding();
         if (width && height) {
             if (GetMaxWidth() == 0.0f) return;
-            const PointF size = MeasureText(formatFlags_, GetFont(), WrapWidth(GetMaxWidth(), p), displayText_);
+            const PointF size = MeasureText(formatFlags_, GetFont(), WrapWidth(GetMaxWidth(), p), GetDisplayText());
             SetSize(size.x + p.left + p.right, size.y + p.top + p.bottom);
         } else if (width) {
             if (GetMaxWidth() == 0.0f) return;
-            const PointF size = MeasureText(formatFlags_, GetFont(), WrapWidth(GetMaxWidth(), p), displayText_);
+            const PointF size = MeasureText(formatFlags_, GetFont(), WrapWidth(GetMaxWidth(), p), GetDisplayText());
             SetWidth(p.left + size.x + p.right);
         } else {
             if (GetMaxHeight() == 0.0f) return;
-            const PointF size = MeasureText(formatFlags_, GetFont(), WrapWidth(GetWidth(), p), displayText_);
+            const PointF size = MeasureText(formatFlags_, GetFont(), WrapWidth(GetWidth(), p), GetDisplayText());
             SetHeight(p.top + size.y + p.bottom);
         }
     }
@@ -122,10 +126,11 @@ void Label::AutoSizeToChildren(bool width, bool height)
 void Label::DrawBorder(const DrawContext& context)
 {
     Frame::DrawBorder(context);
-    if (displayText_.empty()) return;
+    const std::wstring& shown = GetDisplayText();
+    if (shown.empty()) return;
     const Insets p = GetPadding();
     const PointF size = GetSize();
-    DrawText(context, GetFont(), displayText_, static_cast<int32_t>(displayText_.size()),
+    DrawText(context, GetFont(), shown, static_cast<int32_t>(shown.size()),
              {p.left, p.top, size.x - p.right, size.y - p.bottom}, formatFlags_, GetForegroundColour(), outlineColour_,
              shadowColour_);
 }

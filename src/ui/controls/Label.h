@@ -75,7 +75,7 @@ public:
     virtual void OnChanged() { Changed.Invoke(this); }
 
     const std::wstring& GetText() const { return text_; }
-    const std::wstring& GetDisplayText() const { return displayText_; }
+    const std::wstring& GetDisplayText() const { return tabsExpanded_ ? displayText_ : text_; }
     void SetText(const std::wstring& text);
     int32_t GetTextAlign() const { return textAlign_; }
     void SetTextAlign(int32_t align);
@@ -89,24 +89,31 @@ public:
     uint32_t GetShadowColour() const { return shadowColour_; }
     void SetShadowColour(uint32_t colour) { shadowColour_ = colour; }
 
-    Event TextChanged;
-    Event TextAlignChanged;
-    Event Changed;
-
 protected:
     Label(const Label& source);
 
 private:
-    ForwardText<Label> textInterface_{*this};
-    ForwardTextAlign<Label> alignInterface_{*this};
+    // What setting and measuring the text read come first, then the change event it
+    // raises: a list that sets the texts of many labels reads few lines of each.
     int32_t tabSize_ = 4;
     bool expandTabs_ = true;
-    std::wstring text_;
-    std::wstring displayText_;
-    int32_t textAlign_ = kTopLeft;
+    // The shown text has tabs expanded and is held apart; otherwise it is the text.
+    bool tabsExpanded_ = false;
     uint32_t formatFlags_ = 0x10;
+    int32_t textAlign_ = kTopLeft;
+    std::wstring text_;
+
+public:
+    Event TextChanged;
+    Event TextAlignChanged;
+    Event Changed;
+
+private:
+    std::wstring displayText_;
     uint32_t outlineColour_ = 0;
     uint32_t shadowColour_ = 0;
+    ForwardText<Label> textInterface_{*this};
+    ForwardTextAlign<Label> alignInterface_{*this};
 };
 
 // Markup text, its plain text and its layout, rebuilt when read after a change.

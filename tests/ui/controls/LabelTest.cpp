@@ -37,16 +37,34 @@ protected:
 
 TEST_F(Labels, TabsBecomeSpacesUnlessExpansionIsOff)
 {
+    // One label through every step: what it shows, is sized to and hands a copy follows
+    // the latest text, never one shown before.
+    struct Step {
+        const wchar_t* text;
+        int32_t tabSize;
+        bool expand;
+        const wchar_t* shown;
+    };
+    const Step steps[] = {
+        {L"a\tb", 4, true, L"a    b"},
+        {L"plain", 4, true, L"plain"},
+        {L"\tx\t", 2, true, L"  x  "},
+        {L"c\td", 2, false, L"c\td"},
+        {L"e\tf", 2, true, L"e  f"},
+        {L"g", 2, true, L"g"},
+    };
     UI::Label& label = MakeLabel();
-    label.SetText(L"a\tb");
-    EXPECT_EQ(label.GetDisplayText(), L"a    b");
-    EXPECT_EQ(label.GetText(), L"a\tb");
-    label.SetTabSize(2);
-    label.SetText(L"\tx\t");
-    EXPECT_EQ(label.GetDisplayText(), L"  x  ");
-    label.SetExpandTabs(false);
-    label.SetText(L"c\td");
-    EXPECT_EQ(label.GetDisplayText(), L"c\td");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(step.text)));
+        label.SetTabSize(step.tabSize);
+        label.SetExpandTabs(step.expand);
+        label.SetText(step.text);
+        EXPECT_EQ(label.GetText(), step.text);
+        EXPECT_EQ(label.GetDisplayText(), step.shown);
+        EXPECT_EQ(label.GetWidth(), UI::MeasureText(0, label.GetFont(), 0, step.shown).x);
+        const std::unique_ptr<UI::Control> copy = label.Clone();
+        EXPECT_EQ(static_cast<UI::Label&>(*copy).GetDisplayText(), step.shown);
+    }
 }
 
 TEST_F(Labels, SizesToOneLineWithoutAMaximumAndWrapsAtTheMaximumWidth)
