@@ -1,5 +1,44 @@
 # Helpers that keep every subsystem's build file to a few lines.
 
+# The standard headers most library and tool files read. The libraries parse them once
+# into a precompiled header of theirs, the tools (tools/) into one of their own: a
+# precompiled header serves only units compiled with its options, and only the libraries
+# carry the fuzzer's coverage hooks. The test programs and the fuzz targets have headers
+# of their own.
+set(DKR_PCH_STANDARD_HEADERS
+    <algorithm> <array> <cmath> <cstddef> <cstdint> <cstring> <functional> <limits> <map> <memory>
+    <optional> <span> <stdexcept> <string> <string_view> <utility> <vector>)
+# The libraries and tools use it only when they are built in batches (where a batch
+# already shares its headers between its files): a build of one file at a time, such as
+# the release build's, is what shows a file that misses a standard header of its own.
+if(CMAKE_UNITY_BUILD)
+  set(DKR_PCH_STANDARD ON)
+else()
+  set(DKR_PCH_STANDARD OFF)
+endif()
+
+# dkr_shared_pch(TARGET PCH HEADERS headers... [LINK libs...] [OPTIONS options...])
+# TARGET reuses the precompiled header PCH, made (the first time it is named) from
+# HEADERS, with the include folders of LINK and the compile OPTIONS its users share.
+# A file compiled with options of its own (an optimised one) sets
+# SKIP_PRECOMPILE_HEADERS: the header would not match it.
+function(dkr_shared_pch target pch)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LINK;OPTIONS" ${ARGN})
+  if(NOT TARGET ${pch})
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${pch}.cpp
+         CONTENT "// The unit that builds the precompiled header ${pch}.\n")
+    add_library(${pch} OBJECT ${PROJECT_BINARY_DIR}/${pch}.cpp)
+    if(ARG_LINK)
+      target_link_libraries(${pch} PRIVATE ${ARG_LINK})
+    endif()
+    if(ARG_OPTIONS)
+      target_compile_options(${pch} PRIVATE ${ARG_OPTIONS})
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # dkr_library(NAME folder-relative-to-src [DEPS libs...])
 # One static library per subsystem folder, built from every source file in it
 # (sub-folders that are libraries of their own are skipped by listing them in EXCLUDE).
@@ -14,6 +53,10 @@ function(dkr_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(DKR_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  if(DKR_PCH_STANDARD)
+    dkr_shared_pch(${name} dkr_librarypch HEADERS ${DKR_PCH_STANDARD_HEADERS}
+                   OPTIONS $<$<BOOL:${DKR_FUZZ}>:-fsanitize=fuzzer-no-link>)
   endif()
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -52,16 +95,10 @@ function(dkr_tests name)
   # GoogleTest, GoogleMock and the standard headers every test file reads are parsed
   # once for all the test programs (made once per program, they cost about a fifth of
   # the test files' compiling).
-  if(NOT TARGET dkr_testpch)
-    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/dkr_testpch.cpp
-         CONTENT "// The unit that builds the test programs' precompiled header.\n")
-    add_library(dkr_testpch OBJECT ${PROJECT_BINARY_DIR}/dkr_testpch.cpp)
-    target_link_libraries(dkr_testpch PRIVATE GTest::gtest GTest::gmock)
-    target_precompile_headers(dkr_testpch PRIVATE
-      <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
-      <memory> <sstream> <string> <vector>)
-  endif()
-  target_precompile_headers(${name} REUSE_FROM dkr_testpch)
+  dkr_shared_pch(${name} dkr_testpch
+    HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
+            <memory> <sstream> <string> <vector>
+    LINK GTest::gtest GTest::gmock)
   # A test program runs whole by default: starting a sanitized program costs a good
   # part of a second, more than most test cases take. Its environment comes with it, so
   # that `ctest` in any build folder runs the programs as the presets do.

@@ -42,14 +42,14 @@ void Initialise(CryptoPP::DH& group, const char* primeText)
     group.AccessGroupParameters().Initialize(p, (p - CryptoPP::Integer::One()) >> 1, CryptoPP::Integer::Two());
 }
 
-CryptoPP::SecByteBlock KeyFromHex(std::string_view text, const std::string& what)
+Bytes KeyFromHex(std::string_view text, const std::string& what)
 {
     Bytes bytes;
     if (!ParseHex(text, bytes) || bytes.size() != 384) throw PeerFailure("bad key " + what);
-    return CryptoPP::SecByteBlock(bytes.data(), bytes.size());
+    return bytes;
 }
 
-CryptoPP::SecByteBlock ReadKey(const std::filesystem::path& file)
+Bytes ReadKey(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     std::string line;
@@ -91,7 +91,7 @@ LoginServerHandshake::LoginServerHandshake(LoginServerKeys keys)
 {
     ephemeralPrivate_.resize(groups_->ephemeralGroup.PrivateKeyLength());
     ephemeralPublic_.resize(groups_->ephemeralGroup.PublicKeyLength());
-    groups_->ephemeralGroup.GenerateKeyPair(groups_->pool, ephemeralPrivate_, ephemeralPublic_.data());
+    groups_->ephemeralGroup.GenerateKeyPair(groups_->pool, ephemeralPrivate_.data(), ephemeralPublic_.data());
 }
 
 LoginServerHandshake::~LoginServerHandshake() = default;
@@ -99,10 +99,10 @@ LoginServerHandshake::~LoginServerHandshake() = default;
 bool LoginServerHandshake::Agree(const uint8_t* clientEphemeralPublicKey)
 {
     agreed_.resize(groups_->agreement.AgreedValueLength());
-    if (!groups_->agreement.Agree(agreed_, keys_.serverStaticPrivateKey, ephemeralPrivate_,
-                                  keys_.clientStaticPublicKey, clientEphemeralPublicKey, true))
+    if (!groups_->agreement.Agree(agreed_.data(), keys_.serverStaticPrivateKey.data(), ephemeralPrivate_.data(),
+                                  keys_.clientStaticPublicKey.data(), clientEphemeralPublicKey, true))
         return false;
-    CryptoPP::SHA512().CalculateDigest(keyBlock_.data(), agreed_, agreed_.size());
+    CryptoPP::SHA512().CalculateDigest(keyBlock_.data(), agreed_.data(), agreed_.size());
     return true;
 }
 

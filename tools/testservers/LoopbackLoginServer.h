@@ -11,14 +11,12 @@
 #include <memory>
 #include <optional>
 
-#include <crypto++/secblock.h>
-
 namespace TestPeers {
 
 // The server's halves of the static keys, 384 bytes each, big-endian.
 struct LoginServerKeys {
-    CryptoPP::SecByteBlock serverStaticPrivateKey;
-    CryptoPP::SecByteBlock clientStaticPublicKey;
+    Bytes serverStaticPrivateKey;
+    Bytes clientStaticPublicKey;
 
     // The committed test keys (compiled in).
     static LoginServerKeys BuiltIn();
@@ -41,16 +39,16 @@ public:
     // validated): false when the library rejects one. The agreed value is the static
     // shared secret (384 bytes) then the ephemeral one (128); the key block its SHA-512.
     bool Agree(const uint8_t* clientEphemeralPublicKey);
-    const CryptoPP::SecByteBlock& AgreedValue() const { return agreed_; }
+    const Bytes& AgreedValue() const { return agreed_; }
     const std::array<uint8_t, 64>& KeyBlock() const { return keyBlock_; }
 
 private:
     struct Groups;
     std::unique_ptr<Groups> groups_;
     LoginServerKeys keys_;
-    CryptoPP::SecByteBlock ephemeralPrivate_;
+    Bytes ephemeralPrivate_;
     Bytes ephemeralPublic_;
-    CryptoPP::SecByteBlock agreed_;
+    Bytes agreed_;
     std::array<uint8_t, 64> keyBlock_{};
 };
 
