@@ -94,10 +94,8 @@ class RoadRun {
 public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
             const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
-            const std::string& masterInput = "", bool enterAtLoginScreen = true,
-            const std::string& selectionInput = LoopbackRoad::kPlayInput)
-        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen,
-                        selectionInput))
+            const std::string& masterInput = "", bool enterAtLoginScreen = true)
+        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -110,15 +108,14 @@ private:
                                          const std::vector<std::string>& instance,
                                          const std::vector<std::wstring>& environment,
                                          const std::vector<std::string>& loginSettings,
-                                         const std::string& masterInput, bool enterAtLoginScreen,
-                                         const std::string& selectionInput)
+                                         const std::string& masterInput, bool enterAtLoginScreen)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
         options.masterInput = masterInput;
         options.enterAtLoginScreen = enterAtLoginScreen;
         // A script that logs in by itself never reaches the selection by the road's keys.
-        options.selectionInput = enterAtLoginScreen ? selectionInput : "";
+        if (!enterAtLoginScreen) options.selectionInput = "";
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
@@ -189,8 +186,10 @@ TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameS
     const std::string master = road->Output(Program::Master);
     EXPECT_EQ(master.rfind("listening ", 0), 0u) << master;
     EXPECT_NE(master.find("\nhello "), std::string::npos) << master;
-    // The login screen again once the instance has ended.
-    ExpectStatuses(master, {"AtLoginScreen", "AtCharacterSelect", "EnteredInstance", "AtLoginScreen"});
+    // The one Enter at the selection went once its list showed a row; the login screen
+    // again once the instance has ended.
+    ExpectStatuses(master, {"AtLoginScreen", "AtCharacterSelect", "Control", "EnteredInstance", "AtLoginScreen"});
+    EXPECT_EQ(LoopbackRoad::Count(master, "status Control \"label_name "), 1u) << master;
     EXPECT_EQ(LoopbackRoad::Count(master, "status EnterFrameLoop "), 1u);
     EXPECT_EQ(LoopbackRoad::Count(master, "status EnteredInstance "), 1u);
     EXPECT_EQ(LoopbackRoad::Count(master, "status FailedAuthentication "), 0u);
@@ -424,8 +423,7 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
 {
     RoadRun road(LoopbackRoad::LoginRoad(),
                  Joined(LoopbackRoad::InstanceRoad(kSeed), {"chat", "await-close within=60000 drop=yes"}), {}, {},
-                 "after EnteredInstance\nkey 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n", true,
-                 LoopbackRoad::kPlayOnceInput);
+                 "key 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Instance, "chat 0 #hello", kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();

@@ -436,34 +436,51 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
 }
 
 // A query line asks the client about a control; its answer comes back as the status
-// "Control", from the answerer the program gives the link (without one: "none").
+// "Control", from the answerer the program gives the link (without one: "none"). With a
+// time it asks again after each "none" until the control is shown, one question out at
+// a time: those answers print as polled, answers about other controls are not its own,
+// and the lines behind it wait for the control (a key pressed once a list has come).
 TEST(Dkrpeer, MasterAsksAboutAControl)
 {
     TestSupport::TempDir dir;
-    TestSupport::WriteFileText(dir / "input.txt", "after EnterFrameLoop\nquery loginButton\nquery other\n");
+    TestSupport::WriteFileText(dir / "input.txt",
+                               "after EnterFrameLoop\nquery loginButton\nquery other\nquery label_name 10\nkey 0,1,13\n");
     PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
     const std::string port = master.Port();
     ASSERT_FALSE(port.empty()) << master.Read("err.txt");
-    std::vector<std::wstring> asked;
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    const std::vector<std::wstring> all{L"loginButton", L"other", L"label_name", L"label_name", L"label_name"};
+    std::vector<std::wstring> asked, askedAtTheKey;
     {
         Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
         ASSERT_NE(link.Stream(), nullptr);
         link.SetControlQuery([&asked](const std::wstring& name) {
             asked.push_back(name);
-            return name == L"loginButton" ? name + L" 10 20 110 44 0 login" : name + L" none";
+            if (name == L"loginButton") return name + L" 10 20 110 44 0 login";
+            // The list's row comes with the third question.
+            if (name == L"label_name" && std::count(asked.begin(), asked.end(), name) >= 3) return name + L" 1 2 3 4 0 Ann";
+            return name + L" none";
         });
         link.SendStatus(L"EnterFrameLoop", L"");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (asked.size() < 2 && std::chrono::steady_clock::now() < end) {
-            link.Poll(nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        std::vector<Platform::Message> queued;
+        ASSERT_TRUE(PollUntil(link, window, queued, [&] {
+            if (queued.empty()) askedAtTheKey = asked;
+            return !queued.empty();
+        })) << "no key after the answers";
+        EXPECT_EQ(queued[0].message, Platform::WM_KEYDOWN);
+        EXPECT_EQ(askedAtTheKey, all) << "the key came before the control was shown";
     }
-    EXPECT_EQ(asked, (std::vector<std::wstring>{L"loginButton", L"other"}));
+    EXPECT_EQ(asked, all);
     EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
     const std::string out = master.Read("out.txt");
     EXPECT_NE(out.find("status Control \"loginButton 10 20 110 44 0 login\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status Control \"other none\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("polled Control \"label_name none\"\npolled Control \"label_name none\"\n"
+                       "status Control \"label_name 1 2 3 4 0 Ann\"\n"),
+              std::string::npos)
+        << out;
+    Platform::SetKeyboardState({});
 }
 
 // The wheel, the drag, the foreground and the object lines reach the client's link as
@@ -641,6 +658,9 @@ TEST(Dkrpeer, MasterRefusesABadInputScript)
         {"foreground on\n", "line 1: cannot read \"foreground on\""},
         {"shows StashPanel\n", "line 1: cannot read \"shows StashPanel\""},
         {"shows StashPanel 0\n", "line 1: cannot read \"shows StashPanel 0\""},
+        {"query label_name 0\n", "line 1: cannot read \"query label_name 0\""},
+        {"query label_name soon\n", "line 1: cannot read \"query label_name soon\""},
+        {"query label_name 10 20\n", "line 1: cannot read \"query label_name 10 20\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -64,7 +64,8 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
          true,
          0,
          "# the sample gateway, typed account and password\n" + logIn +
-             "wait-log Authenticated.\nwait SelectCharacterState 20\n# the lists arrive\ntick 1\n"
+             "wait-log Authenticated.\nwait SelectCharacterState 20\n# the lists have come\n"
+             "wait-shown SelectCharacterFrame.label_name 20\n"
              "click SelectCharacterFrame.playButton\nwait InGameState 20\nclose\n",
          0,
          {{"state", {"PreGameState>LoginState", "PreGameState>SelectCharacterState",
@@ -79,7 +80,7 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
          true,
          0,
          logIn +
-             "wait-log Authenticated.\nwait SelectCharacterState 20\ntick 1\n"
+             "wait-log Authenticated.\nwait SelectCharacterState 20\nwait-shown SelectCharacterFrame.label_name 20\n"
              "click SelectCharacterFrame.createButton\nwait CreateCharacterState 5\n"
              "type cc_main_frame.name_frame.name_textbox Brin\n"
              "select cc_main_frame.combobox_frame.league_combobox Sealed\n"
@@ -175,6 +176,8 @@ TEST(DkrpregameWalk, RefusesBadUsageAndUnreadableScripts)
     std::ofstream(good) << "tick 0\n";
     const std::filesystem::path bad = dir / "bad.txt";
     std::ofstream(bad) << "# fine\n\nkey Enter\njump LoginFrame\n";
+    const std::filesystem::path badWait = dir / "bad-wait.txt";
+    std::ofstream(badWait) << "wait-shown SelectCharacterFrame.label_name soon\n";
     const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
     struct Case {
         std::vector<std::string> args;
@@ -192,6 +195,9 @@ TEST(DkrpregameWalk, RefusesBadUsageAndUnreadableScripts)
         {{"walk", good.string(), "--login-port", "1", "--login-port", "2"}, 2, usage},
         {{"walk", good.string(), "--port", "1"}, 2, usage},
         {{"walk", bad.string(), "--login-port", "1", "--pack", pack}, 2, "error: line 4: cannot read \"jump LoginFrame\""},
+        {{"walk", badWait.string(), "--login-port", "1", "--pack", pack},
+         2,
+         "error: line 1: cannot read \"wait-shown SelectCharacterFrame.label_name soon\""},
         {{"walk", good.string(), "--login-port", "70000", "--pack", pack}, 1, "error: 70000"},
         {{"walk", (dir / "missing.txt").string(), "--login-port", "1"}, 1, "error: " + (dir / "missing.txt").string()},
         {{"walk", good.string(), "--login-port", "1", "--pack", (dir / "none.dskp").string()},

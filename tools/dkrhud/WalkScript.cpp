@@ -293,13 +293,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     // The server takes the keep-alives that come until the client closes.
     instance.push_back("await-close within=" + std::to_string(allMs) + " drop=yes");
 
-    // Enter at the selection until the login server has taken the play: a press that
-    // came before the list is lost, and one that came after would open the chat in the
-    // area, where the walk's own input begins once the client stands in it.
-    const fs::path played = work.Path() / "played";
     LoopbackRoad::Options options;
-    options.selectionInput = "after AtCharacterSelect\nkey 0,1,13\nkey 0,0,13\nuntil-file " + played.string() +
-                             " 3000\nafter EnteredInstance\n";
     options.programs = pack.parent_path();
     options.work = work.Path();
     options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad("", 240000, area));
@@ -309,7 +303,6 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     if (!road.Start(kStartMs)) throw std::runtime_error(road.Error() + "\n" + road.Report());
     if (!road.WaitFor(Program::Login, "play Hero", kEnterMs))
         throw std::runtime_error("the client did not play the character\n" + road.Report());
-    std::ofstream(played).put('\n');
     if (!road.WaitFor(Program::Client, "Entered the instance", kEnterMs))
         throw std::runtime_error("the client did not enter the area\n" + road.Report());
     // The walk follows the master: an input is done once its report came, a picture once

@@ -25,9 +25,11 @@
 //   point-object ID [DX DY]
 //                    the mouse moved there without a button (keys then act on what it
 //                    points at)
-//   query NAME       asks about the shown control NAME; the client answers with the status
+//   query NAME [MS]  asks about the shown control NAME; the client answers with the status
 //                    Control "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (client pixels), or
-//                    "NAME none"
+//                    "NAME none"; with MS (on any screen, the pre-game's too) asks again MS
+//                    after each "NAME none" until the control is shown; those print as
+//                    "polled ..." lines
 //   shows NAME MS    in the area, until the client's shown controls name NAME: has it
 //                    report them (the window put in front, where it is) and again MS
 //                    after each report that does not; those print as "polled ..." lines

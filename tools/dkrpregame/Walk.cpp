@@ -148,6 +148,13 @@ public:
                     }
                 return false;
             });
+        case WalkStep::Kind::WaitShown:
+            // What a click needs besides its screen: the selection's rows, for one, come
+            // after it opened, and Play is enabled before them (a click then plays nobody).
+            return Until(step, [&] {
+                const UI::Control* control = Find(step);
+                return control && control->IsShownOnScreen();
+            });
         case WalkStep::Kind::Tick: {
             const auto end = Clock::now() + std::chrono::duration<double>(step.seconds);
             while (!closed_ && Clock::now() < end) PacedFrame();
@@ -343,9 +350,11 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
         } else if (word == "click" && args.size() == 1) {
             step.kind = WalkStep::Kind::Click;
             step.path = args[0];
-        } else if (word == "wait" && (args.size() == 1 || args.size() == 2)) {
-            step.kind = WalkStep::Kind::Wait;
-            step.text = Platform::WideFromUtf8(args[0]);
+        } else if ((word == "wait" || word == "wait-shown") && (args.size() == 1 || args.size() == 2)) {
+            // A state's name, or the path of a control that is to be shown.
+            step.kind = word == "wait" ? WalkStep::Kind::Wait : WalkStep::Kind::WaitShown;
+            if (word == "wait") step.text = Platform::WideFromUtf8(args[0]);
+            else step.path = args[0];
             if (args.size() == 2) {
                 const auto seconds = Seconds(args[1]);
                 if (!seconds) throw bad();

@@ -24,13 +24,13 @@ public:
 };
 
 struct WalkStep {
-    enum class Kind { Select, Type, Key, Click, Wait, WaitLog, Tick, Exit, Close };
+    enum class Kind { Select, Type, Key, Click, Wait, WaitLog, WaitShown, Tick, Exit, Close };
     Kind kind = Kind::Tick;
     int line = 0;
-    std::string path;        // select, type, click
+    std::string path;        // select, type, click, wait-shown
     std::wstring text;       // select, type: the text; wait: the state; wait-log: the line
     uint32_t key = 0;        // key: the virtual-key code
-    double seconds = 0.0;    // wait, wait-log: the time limit; tick: the time
+    double seconds = 0.0;    // wait, wait-log, wait-shown: the time limit; tick: the time
 };
 
 struct WalkOptions {

@@ -35,17 +35,14 @@ inline constexpr const char* kAreaHash = "3";
 // A town on the same layout: SampleTown's hash.
 inline constexpr const char* kTownHash = "13";
 
-// The master's lines that play the selected character: Enter a second after the
-// selection opened (its list comes after the status), again every twenty seconds until
-// the client is in the area. The wait is longer than an area load under the sanitizers
-// on a loaded machine: a press that comes while the area loads reaches the game and
-// opens the chat.
+// The master's lines that play the selected character: one Enter once the selection
+// shows a row of its list (the first row's name label), then a wait until the client is
+// in the area. The list comes after the status: a press before it is lost, and a second
+// one after the client left the selection would reach the game and open the chat. The
+// question about the row changes nothing on the screen, so it is asked again until the
+// row is there, however long the machine takes.
 inline constexpr const char* kPlayInput =
-    "after AtCharacterSelect\nwait 1000\nkey 0,1,13\nkey 0,0,13\nuntil EnteredInstance 20000\n";
-// One Enter, two seconds after the selection opened, for scripts that type in the area:
-// a repeated press that the selection no longer takes would open the chat there, and
-// their "after EnteredInstance" still finds the status.
-inline constexpr const char* kPlayOnceInput = "after AtCharacterSelect\nwait 2000\nkey 0,1,13\nkey 0,0,13\n";
+    "after AtCharacterSelect\nquery label_name 250\nkey 0,1,13\nkey 0,0,13\nafter EnteredInstance\n";
 
 // The login server's road to the ticket: the key agreement, the login, two characters
 // of which the second ("Hero") is selected, the ticket to the instance server; then it
@@ -79,8 +76,8 @@ struct Options {
     std::vector<std::wstring> clientArguments = {L"--nopatch", L"--nopreload"};
     // "NAME=VALUE" entries added to the client's environment (DUSKREACH_PLATFORM=gl).
     std::vector<std::wstring> clientEnvironment;
-    // The testing master's lines at the character selection (Enter, again every second
-    // until the client is in the area), run before `masterInput`; empty: none.
+    // The testing master's lines at the character selection (one Enter once the list is
+    // there, then the wait for the area), run before `masterInput`; empty: none.
     std::string selectionInput = kPlayInput;
     // The testing master's input script (`dkrpeer master --input`), after the Enter on
     // the login screen when `enterAtLoginScreen` and the selection's lines (which end

@@ -122,7 +122,6 @@ private:
             case MasterInputLine::Kind::Wheel:
             case MasterInputLine::Kind::Drag:
             case MasterInputLine::Kind::Foreground:
-            case MasterInputLine::Kind::Query:
                 Send(line);
                 ++next_;
                 break;
@@ -147,15 +146,23 @@ private:
                 next_ = blockStart_;
                 break;
             }
+            case MasterInputLine::Kind::Query:
+                if (line.ms == 0) {
+                    Send(line);
+                    ++next_;
+                    break;
+                }
+                [[fallthrough]];
             case MasterInputLine::Kind::Shows:
-                if (nudged_) return -1;   // its report is on the way
-                if (nudges_ > 0) {
+                if (asked_) return -1;   // its answer is on the way
+                if (asks_ > 0) {
                     const int left = Timer(line.ms);
                     if (left > 0) return left;
                 }
-                nudged_ = true;
-                ++nudges_;
-                pending_.U8(TestingMasterPeer::kForegroundId).U8(1);
+                asked_ = true;
+                ++asks_;
+                if (line.kind == MasterInputLine::Kind::Shows) pending_.U8(TestingMasterPeer::kForegroundId).U8(1);
+                else Send(line);
                 answersFrom_ = statuses_.size();
                 return -1;
             case MasterInputLine::Kind::Shot:
@@ -171,15 +178,15 @@ private:
     }
 
 public:
-    // Takes a status; true when it is a `shows` nudge's report that did not name the
-    // control (printed as polled, not counted as a status).
+    // Takes a status; true when it answers a `shows` or a repeated `query` that asked,
+    // saying that the control is not shown (printed as polled, not counted as a status).
     bool OnStatus(std::u16string name, const std::u16string& value)
     {
         if (name == u"WorldView" || name == u"PlayerIdle") worldView_ = value;
-        if (nudged_ && Is(name, "ShownControls")) {
-            nudged_ = false;
-            if (!Names(value, input_[next_].text)) return true;
-            nudges_ = 0;
+        if (const std::optional<bool> shown = asked_ ? Answer(input_[next_], name, value) : std::nullopt) {
+            asked_ = false;
+            if (!*shown) return true;
+            asks_ = 0;
             ++next_;
             statuses_.push_back(std::move(name));
             answersFrom_ = statuses_.size();
@@ -223,6 +230,21 @@ private:
             at = comma + 1;
         }
         return false;
+    }
+
+    // Whether the status answers what the asking line asked (a `shows` the report of the
+    // shown controls, a `query` the answer about its control), and then whether the
+    // control is shown; nothing for any other status.
+    static std::optional<bool> Answer(const MasterInputLine& line, const std::u16string& name,
+                                      const std::u16string& value)
+    {
+        if (line.kind == MasterInputLine::Kind::Shows) {
+            if (!Is(name, "ShownControls")) return std::nullopt;
+            return Names(value, line.text);
+        }
+        const std::u16string control(line.text.begin(), line.text.end());
+        if (!Is(name, "Control") || value.rfind(control + u" ", 0) != 0) return std::nullopt;
+        return value != control + u" none";
     }
 
     bool SeenSince(size_t from, const std::string& name) const
@@ -312,8 +334,8 @@ private:
     Clock::time_point due_;
     bool pictureAsked_ = false;
     std::vector<uint8_t> picture_;
-    bool nudged_ = false;    // a `shows` nudge's report is awaited
-    uint32_t nudges_ = 0;    // the nudges of the current `shows` line
+    bool asked_ = false;    // the answer to a `shows` or repeated `query` line's question is awaited
+    uint32_t asks_ = 0;     // the questions the current such line has asked
 };
 
 // A whole number of at most `limit`, digits only.
@@ -439,11 +461,16 @@ MasterInput ReadMasterInput(std::istream& in)
             line.object = *object;
             line.offsetX = *dx;
             line.offsetY = *dy;
-        } else if (w[0] == "query" && w.size() == 2) {
+        } else if (w[0] == "query" && (w.size() == 2 || w.size() == 3)) {
             line.kind = Kind::Query;
             line.text = w[1];
             for (const char c : line.text)
                 if (c < 0x21 || c > 0x7E) throw bad;
+            if (w.size() == 3) {
+                const auto ms = Number(w[2], 600000);
+                if (!ms || *ms == 0) throw bad;
+                line.ms = *ms;
+            }
         } else if (w[0] == "shows" && w.size() == 3) {
             const auto ms = Number(w[2], 600000);
             if (!ms || *ms == 0) throw bad;

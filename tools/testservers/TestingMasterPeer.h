@@ -48,12 +48,13 @@ struct MasterInputLine {
         Foreground,   // the window in front (`on`) or behind another
         ClickObject,  // a left click where the last world view shows `object`, moved by the offset
         PointObject,  // the mouse moved (no button) to where ClickObject would click
-        Query,        // ask about the shown control named `text`; the answer is the status "Control"
+        Query,        // ask about the shown control named `text`; the answer is the status "Control";
+                      // with `ms`, ask again `ms` after each answer that it is not shown, until it is
         Shows,        // nudge the client every `ms` until its shown controls name `text`
     };
     Kind kind = Kind::After;
     std::string text;   // After/Until: the status name; Type: the characters; Shot, UntilFile: the file;
-                        // Shows: the control's name
+                        // Query, Shows: the control's name
     MasterKey key;
     MasterClick click;
     uint32_t ms = 0;
@@ -73,16 +74,19 @@ using MasterInput = std::vector<MasterInputLine>;
 // "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "click-object ID [DX DY]"
 // (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,
 // moved by DX, DY pixels, each signed and at most kMaxDragPoint), "point-object ID [DX
-// DY]" (the mouse moved there without a button, so that keys act on what it points at), "query NAME" (a
-// control's name, printable ASCII without spaces), "shows NAME MS". A bad line raises
-// PeerFailure "line N: cannot read \"LINE\"".
+// DY]" (the mouse moved there without a button, so that keys act on what it points at), "query NAME" or
+// "query NAME MS" (a control's name, printable ASCII without spaces), "shows NAME MS". A
+// bad line raises PeerFailure "line N: cannot read \"LINE\"".
 //
-// `shows` waits for a state rather than for time: it puts the window in front (which it
-// is already: nothing changes) to have the client report its shown controls, and again
-// MS after each report that does not name the control NAME, until one does. One nudge is
-// out at a time; the reports it brings that do not name NAME are printed as "polled
-// ShownControls VALUE" instead of "status ...", so that the line adds one status, the
-// one that names NAME.
+// `shows` and `query NAME MS` wait for a state rather than for time, asking the client
+// until it shows the control NAME. `shows` (in the area) puts the window in front (which
+// it is already: nothing changes) to have the client report its shown controls, and
+// again MS after each report that does not name NAME. `query NAME MS` (on any screen,
+// the pre-game's too) asks about NAME, and again MS after each answer "NAME none". One
+// question is out at a time; the answers that do not show NAME are printed as "polled
+// STATUS VALUE" instead of "status ...", so that the line adds one status, the one that
+// shows NAME. Asking changes nothing on the client's screen: a script that must press a
+// key once a screen has what the key acts on waits with these, never with `wait`.
 inline constexpr int32_t kMaxWheelNotches = 273;
 inline constexpr uint32_t kMaxDragPoint = 0x7FFF;
 MasterInput ReadMasterInput(std::istream& in);
@@ -126,8 +130,9 @@ public:
     // The same, running `input` from the link's start alongside the lines: an `after`
     // waits for a status that came after the last input the master sent or the last
     // status it waited for (one that came while it paused or waited for a file counts);
-    // a picture that cannot be written, or an empty one, fails the link; a `shows`
-    // prints its nudges' other reports as "polled <name> <value>".
+    // a picture that cannot be written, or an empty one, fails the link; a `shows` or a
+    // repeated `query` prints the answers that do not show its control as "polled <name>
+    // <value>".
     bool Serve(const MasterInput& input, const std::function<void(const std::string&)>& line, std::string& error,
                int acceptTimeoutMs = -1);
 
