@@ -92,14 +92,53 @@ std::unique_ptr<ID3DXFont::Face> OpenFace(std::shared_ptr<const std::vector<uint
     return face;
 }
 
+// What the search reads of one face of a registered file.
+struct FaceNames {
+    bool opens = false;
+    bool named = false;
+    std::string family;
+    FT_Long styleFlags = 0;
+};
+
 // Score of a face for the request: the family first, then bold and italic agreeing.
-int Score(FT_Face face, const std::string& family, bool bold, bool italic)
+int Score(const FaceNames& face, const std::string& family, bool bold, bool italic)
 {
-    if (face->family_name == nullptr || !SameAsciiFolded(face->family_name, family)) return -1;
+    if (!face.opens || !face.named || !SameAsciiFolded(face.family, family)) return -1;
     int score = 10;
-    if (((face->style_flags & FT_STYLE_FLAG_BOLD) != 0) == bold) score += 2;
-    if (((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0) == italic) score += 1;
+    if (((face.styleFlags & FT_STYLE_FLAG_BOLD) != 0) == bold) score += 2;
+    if (((face.styleFlags & FT_STYLE_FLAG_ITALIC) != 0) == italic) score += 1;
     return score;
+}
+
+// The faces of each registered file, read once while it stays registered: every font
+// made searched them all, opening each face of each file again (most of what making a
+// font cost). Under the FreeType lock.
+struct FileFaces {
+    std::weak_ptr<const std::vector<uint8_t>> file;
+    std::vector<FaceNames> faces;
+};
+std::vector<FileFaces> g_fileFaces;
+
+const std::vector<FaceNames>& FacesOf(const std::shared_ptr<const std::vector<uint8_t>>& file)
+{
+    std::erase_if(g_fileFaces, [](const FileFaces& known) { return known.file.expired(); });
+    for (const FileFaces& known : g_fileFaces)
+        if (known.file.lock() == file) return known.faces;
+    FileFaces read{file, {}};
+    auto probe = OpenFace(file, 0);
+    const FT_Long count = probe ? probe->face->num_faces : 0;
+    for (FT_Long index = 0; index < count; ++index) {
+        auto face = index == 0 ? std::move(probe) : OpenFace(file, index);
+        FaceNames names;
+        if (face) {
+            names.opens = true;
+            names.named = face->face->family_name != nullptr;
+            if (names.named) names.family = face->face->family_name;
+            names.styleFlags = face->face->style_flags;
+        }
+        read.faces.push_back(std::move(names));
+    }
+    return g_fileFaces.emplace_back(std::move(read)).faces;
 }
 
 std::unique_ptr<ID3DXFont::Face> FindFace(const std::wstring& name, bool bold, bool italic)
@@ -110,14 +149,11 @@ std::unique_ptr<ID3DXFont::Face> FindFace(const std::wstring& name, bool bold, b
     std::unique_ptr<ID3DXFont::Face> best;
     int bestScore = -1;
     for (const auto& file : files) {
-        auto probe = OpenFace(file, 0);
-        if (!probe) continue;
-        const FT_Long faces = probe->face->num_faces;
-        for (FT_Long index = 0; index < faces; ++index) {
-            auto face = index == 0 ? std::move(probe) : OpenFace(file, index);
-            if (!face) continue;
-            const int score = Score(face->face, family, bold, italic);
-            if (score > bestScore) {
+        const std::vector<FaceNames>& faces = FacesOf(file);
+        for (size_t index = 0; index < faces.size(); ++index) {
+            const int score = Score(faces[index], family, bold, italic);
+            if (score <= bestScore) continue;
+            if (auto face = OpenFace(file, FT_Long(index))) {
                 bestScore = score;
                 best = std::move(face);
             }
