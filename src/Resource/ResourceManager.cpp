@@ -39,11 +39,23 @@ LoadedResource::LoadedResource(std::wstring name, ResourceManager* manager)
 
 LoadedResource::~LoadedResource() = default;
 
+void LoadedResource::Unpark()
+{
+    if (!garbagePosition_) return;
+    garbageList_->erase(*garbagePosition_);
+    garbagePosition_.reset();
+    garbageList_ = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 
+// A handle may be taken on a parked resource straight from its pointer (not through
+// Find): it leaves the garbage list then, or a collection would destroy it under the
+// handle.
 ResourceHandle::ResourceHandle(LoadedResource* resource) : resource_(resource)
 {
     if (resource_) {
+        resource_->Unpark();
         ++resource_->references_;
         resource_->generation_ = currentGeneration;
     }
@@ -157,11 +169,7 @@ LoadedResource* ResourceManager::Find(const std::wstring& name)
     LoadedResource* resource = found->second.get();
     // Revive a parked resource. A second find without a handle in between finds it no
     // longer parked and leaves the lists alone.
-    if (resource->garbagePosition_) {
-        resource->garbageList_->erase(*resource->garbagePosition_);
-        resource->garbagePosition_.reset();
-        resource->garbageList_ = nullptr;
-    }
+    resource->Unpark();
     return resource;
 }
 

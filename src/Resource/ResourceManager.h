@@ -36,6 +36,9 @@ private:
     friend class ResourceManager;
     friend class ResourceHandle;
 
+    // Takes a parked resource out of its garbage list (nothing for one not parked).
+    void Unpark();
+
     // Where the resource waits while parked: its generation's list and its place there.
     std::list<LoadedResource*>* garbageList_ = nullptr;
     std::optional<std::list<LoadedResource*>::iterator> garbagePosition_;

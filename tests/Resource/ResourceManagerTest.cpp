@@ -307,6 +307,26 @@ TEST_F(ResourceManagerTest, TwoFindsWithoutAHandleLeaveTheGarbageListsIntact)
     EXPECT_EQ(census.destroyed[L"Twice"], 1);
 }
 
+// A handle taken on a parked resource's pointer (not found by name) revives it too: a
+// collection leaves it to the handle, and its last release parks it again.
+TEST_F(ResourceManagerTest, AHandleTakenOnAParkedPointerRevivesIt)
+{
+    ResourceManager manager;
+    LoadedResource* parked = Make(manager, L"Parked").Get();
+    ASSERT_TRUE(parked->IsParked());
+    {
+        ResourceHandle handle(parked);
+        EXPECT_FALSE(parked->IsParked());
+        EXPECT_EQ(manager.GarbageGenerations().back().second, 0u);
+        CollectGarbage(0);
+        EXPECT_EQ(census.destroyed[L"Parked"], 0);
+        EXPECT_EQ(handle.Get()->References(), 1);
+    }
+    EXPECT_TRUE(parked->IsParked());
+    CollectGarbage(0);
+    EXPECT_EQ(census.destroyed[L"Parked"], 1);
+}
+
 TEST_F(ResourceManagerTest, AssigningFromAHandleOwnedByTheReleasedResourceIsSafe)
 {
     ResourceManager manager;
