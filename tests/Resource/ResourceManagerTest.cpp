@@ -308,7 +308,8 @@ TEST_F(ResourceManagerTest, TwoFindsWithoutAHandleLeaveTheGarbageListsIntact)
 }
 
 // A handle taken on a parked resource's pointer (not found by name) revives it too: a
-// collection leaves it to the handle, and its last release parks it again.
+// collection leaves it to the handle, and the handle's last release, at or below the
+// collected generation, destroys it.
 TEST_F(ResourceManagerTest, AHandleTakenOnAParkedPointerRevivesIt)
 {
     ResourceManager manager;
@@ -322,8 +323,6 @@ TEST_F(ResourceManagerTest, AHandleTakenOnAParkedPointerRevivesIt)
         EXPECT_EQ(census.destroyed[L"Parked"], 0);
         EXPECT_EQ(handle.Get()->References(), 1);
     }
-    EXPECT_TRUE(parked->IsParked());
-    CollectGarbage(0);
     EXPECT_EQ(census.destroyed[L"Parked"], 1);
 }
 
