@@ -54,7 +54,7 @@ ChatMessageLine BuildChatMessageLine(const std::wstring& sender, const std::wstr
     if (!name.empty()) {
         if (const uint32_t channel = ChatChannelOfPrefix(name[0]); channel != kNoChannel) {
             made.channel = channel;
-            prefix = name[0];
+            prefix = made.senderMark = name[0];
             name.remove_prefix(1);
         }
     }
@@ -110,7 +110,7 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
     }
     ChatLog::NewLine line;
     line.channel = made.channel;
-    if (!sender.empty() && ChatChannelOfPrefix(sender[0]) != kNoChannel) line.senderMark = sender[0];
+    line.senderMark = made.senderMark;
     line.bodyStart = made.bodyStart;
     // Only links change the message's text on its way into the line.
     if (!made.linkRanges.empty()) {
