@@ -121,7 +121,9 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
             line.links->items.push_back({made.linkRanges[k].start, made.linkRanges[k].length, received[k].item.item});
         line.links->ranges = std::move(made.linkRanges);
     }
-    line.text = std::move(made.text);
+    // Swapped, not moved: the move read the new text's length and capacity in one load
+    // just after they were stored apart, and stalled on every received line.
+    line.text.swap(made.text);
     line.playerMessage = true;
     if (made.senderName != ownName) line.sender = made.senderName;
     line.flags = flags;

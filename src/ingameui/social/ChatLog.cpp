@@ -62,7 +62,7 @@ void ChatLines::clear()
 
 void ChatLog::AddLine(NewLine&& line, uint64_t now)
 {
-    ChatLine& made = pending_.emplace_back().line;
+    ChatLine& made = pending_.emplace_back(false).line;
     made.channel = line.channel;
     made.alwaysShown = (line.flags & kChatAlwaysShown) != 0;
     made.flags = line.flags;
@@ -89,7 +89,7 @@ void ChatLog::AddLine(NewLine&& line, uint64_t now)
 
 void ChatLog::Clear()
 {
-    pending_.emplace_back().clear = true;
+    pending_.emplace_back(true);
 }
 
 void ChatLog::ShowChannel(uint32_t channel)

@@ -208,7 +208,10 @@ private:
     void FadeLine(ChatLine& line, uint64_t now, bool windowFaded, uint8_t windowAlpha, float windowOpacity) const;
 
     struct Pending {
-        bool clear = false;
+        // Made by a constructor of its own: an aggregate made with emplace_back() is
+        // zeroed whole before its members are set, a cost every received line paid.
+        explicit Pending(bool clearing) : clear(clearing) {}
+        bool clear;
         ChatLine line;
     };
     ChatLines lines_;
