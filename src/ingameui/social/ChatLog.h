@@ -10,6 +10,7 @@
 #include "app/Sha256.h"
 #include "ui/text/MarkupFormatter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
