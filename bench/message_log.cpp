@@ -2,7 +2,10 @@
 // (about 85 lines showing, each fading and going in turn) against the same frames with the
 // log empty. Prints the ratio of the two times at the end; the goal is at most 3x. A third
 // run holds 85 lines still, so the log's own share (adding, fading, removing, restacking)
-// shows apart from the UI tree's walk over its controls.
+// shows apart from the UI tree's walk over its controls. The empty log's frames walk two
+// controls where the busy log's walk about 170 (the root updates every control of its
+// tree each frame, and each line is a frame holding a label): the held lines are the
+// baseline that walks the same tree.
 #include "BenchRatio.h"
 #include "UiBench.h"
 

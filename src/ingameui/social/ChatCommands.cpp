@@ -54,7 +54,7 @@ ChatMessageLine BuildChatMessageLine(const std::wstring& sender, const std::wstr
     if (!name.empty()) {
         if (const uint32_t channel = ChatChannelOfPrefix(name[0]); channel != kNoChannel) {
             made.channel = channel;
-            prefix = name[0];
+            prefix = made.senderMark = name[0];
             name.remove_prefix(1);
         }
     }
@@ -110,7 +110,7 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
     }
     ChatLog::NewLine line;
     line.channel = made.channel;
-    if (!sender.empty() && ChatChannelOfPrefix(sender[0]) != kNoChannel) line.senderMark = sender[0];
+    line.senderMark = made.senderMark;
     line.bodyStart = made.bodyStart;
     // Only links change the message's text on its way into the line.
     if (!made.linkRanges.empty()) {
@@ -121,7 +121,9 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
             line.links->items.push_back({made.linkRanges[k].start, made.linkRanges[k].length, received[k].item.item});
         line.links->ranges = std::move(made.linkRanges);
     }
-    line.text = std::move(made.text);
+    // Swapped, not moved: the move read the new text's length and capacity in one load
+    // just after they were stored apart, and stalled on every received line.
+    line.text.swap(made.text);
     line.playerMessage = true;
     if (made.senderName != ownName) line.sender = made.senderName;
     line.flags = flags;

@@ -106,6 +106,7 @@ struct ChatMessageLine {
     std::wstring text;
     uint32_t channel = 0;
     std::wstring_view senderName;   // without its prefix: a view into the sender given
+    wchar_t senderMark = 0;         // the sender's channel prefix (0: none)
     uint32_t bodyStart = 0;         // where the message's own text begins in `text`
     std::vector<ChatRun> linkRanges;
 };

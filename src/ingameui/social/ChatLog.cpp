@@ -40,9 +40,29 @@ std::vector<ChatRun> ChatLine::Runs() const
     return ColourChatLine(text, bodyColour, channelColour, links ? links->ranges : none);
 }
 
+bool ChatLines::PushDroppingOldest(ChatLine&& line, size_t capacity)
+{
+    if (slots_.size() < capacity) {
+        // A log that fills keeps its slots from the first line on.
+        if (slots_.capacity() == 0) slots_.reserve(capacity);
+        slots_.push_back(std::move(line));
+        return false;
+    }
+    if (slots_.empty()) return false;
+    slots_[first_] = std::move(line);
+    first_ = first_ + 1 < slots_.size() ? first_ + 1 : 0;
+    return true;
+}
+
+void ChatLines::clear()
+{
+    slots_.clear();
+    first_ = 0;
+}
+
 void ChatLog::AddLine(NewLine&& line, uint64_t now)
 {
-    ChatLine& made = pending_.emplace_back().line;
+    ChatLine& made = pending_.emplace_back(false).line;
     made.channel = line.channel;
     made.alwaysShown = (line.flags & kChatAlwaysShown) != 0;
     made.flags = line.flags;
@@ -69,7 +89,7 @@ void ChatLog::AddLine(NewLine&& line, uint64_t now)
 
 void ChatLog::Clear()
 {
-    pending_.emplace_back().clear = true;
+    pending_.emplace_back(true);
 }
 
 void ChatLog::ShowChannel(uint32_t channel)
@@ -165,12 +185,8 @@ void ChatLog::Update(uint64_t now, bool windowFaded, uint8_t windowAlpha)
             added = 0;
             continue;
         }
-        lines_.push_back(std::move(entry.line));
         ++added;
-        if (lines_.size() > kMaxLines) {
-            lines_.pop_front();
-            if (settled_ > 0) --settled_;
-        }
+        if (lines_.PushDroppingOldest(std::move(entry.line), kMaxLines) && settled_ > 0) --settled_;
     }
     applying_.clear();
 

@@ -10,8 +10,9 @@
 #include "app/Sha256.h"
 #include "ui/text/MarkupFormatter.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,65 @@ struct ChatLine {
     std::vector<ChatRun> Runs() const;
 };
 
+// The log's lines, oldest first, in a ring of slots: once the log is full the oldest
+// line's slot takes the newest line, so a line never moves once it is in and trimming
+// frees nothing but the old line's own text.
+class ChatLines {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ChatLine;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const ChatLine*;
+        using reference = const ChatLine&;
+        const_iterator() = default;
+        const_iterator(const ChatLines* lines, size_t index) : lines_(lines), index_(index) {}
+        reference operator*() const { return (*lines_)[index_]; }
+        pointer operator->() const { return &(*lines_)[index_]; }
+        const_iterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++index_;
+            return was;
+        }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_ && lines_ == other.lines_; }
+
+    private:
+        const ChatLines* lines_ = nullptr;
+        size_t index_ = 0;
+    };
+
+    size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    const ChatLine& operator[](size_t index) const { return slots_[Slot(index)]; }
+    ChatLine& operator[](size_t index) { return slots_[Slot(index)]; }
+    const ChatLine& front() const { return (*this)[0]; }
+    const ChatLine& back() const { return (*this)[slots_.size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, slots_.size()}; }
+
+    // Appends a line; with `capacity` lines already in, the oldest goes to make room
+    // (true: one went).
+    bool PushDroppingOldest(ChatLine&& line, size_t capacity);
+    void clear();
+
+private:
+    size_t Slot(size_t index) const
+    {
+        const size_t at = first_ + index;
+        return at < slots_.size() ? at : at - slots_.size();
+    }
+    // Every slot holds a line; first_ is the oldest's.
+    std::vector<ChatLine> slots_;
+    size_t first_ = 0;
+};
+
 class ChatLog {
 public:
     static constexpr uint32_t kFadeDelayMs = 13000;
@@ -134,7 +194,7 @@ public:
     uint32_t FadeDelay() const { return fadeDelay_; }
     uint32_t FadeDuration() const { return fadeDuration_; }
 
-    const std::deque<ChatLine>& Lines() const { return lines_; }
+    const ChatLines& Lines() const { return lines_; }
     // The sender name of a line; empty for a line without one.
     std::wstring SenderOf(const ChatLine& line) const;
     // The digest of the message a player line shows (what reporting it sends); zero for
@@ -149,10 +209,13 @@ private:
     void FadeLine(ChatLine& line, uint64_t now, bool windowFaded, uint8_t windowAlpha, float windowOpacity) const;
 
     struct Pending {
-        bool clear = false;
+        // Made by a constructor of its own: an aggregate made with emplace_back() is
+        // zeroed whole before its members are set, a cost every received line paid.
+        explicit Pending(bool clearing) : clear(clearing) {}
+        bool clear;
         ChatLine line;
     };
-    std::deque<ChatLine> lines_;
+    ChatLines lines_;
     std::vector<Pending> pending_;
     std::vector<Pending> applying_;
     uint64_t shownChannels_ = 0x3F;   // a bit per channel, 0 to 5 at first

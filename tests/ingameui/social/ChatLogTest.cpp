@@ -103,6 +103,53 @@ TEST(ChatLog, LinesAddedDuringDispatchWaitForTheUpdateAndThe501stDropsTheOldest)
     EXPECT_EQ(r.chat.log.Lines().back().text, L"line 500");
 }
 
+TEST(ChatLog, TheLogKeepsTheNewest500InOrderThroughTrimsAndClears)
+{
+    // Each step adds `count` lines (after a clear when asked) in batches of `batch`, one
+    // update after each batch; the log then holds the newest lines since the last clear.
+    struct Step {
+        const char* name;
+        bool clear;
+        int count;
+        int batch;
+    };
+    const std::vector<Step> steps = {
+        {"filling past the cap in one update", false, 700, 700},
+        {"trimming one at a time", false, 321, 1},
+        {"trimming in batches across the ring's end", false, 750, 250},
+        {"a clear, then a few", true, 10, 3},
+        {"refilling past the cap after the clear", true, 1234, 7},
+        {"a clear and nothing else", true, 0, 1},
+    };
+    Received r;
+    int next = 0, sinceClear = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.clear) {
+            r.chat.log.Clear();
+            sinceClear = 0;
+        }
+        int added = 0;
+        do {
+            for (int k = 0; k < step.batch && added < step.count; ++k, ++added, ++sinceClear)
+                r.chat.AddMessage(L"line " + std::to_wstring(next++), UI::kLocalChannel);
+            r.chat.log.Update(r.now, false, 255);
+        } while (added < step.count);
+        const auto& lines = r.chat.log.Lines();
+        const int kept = std::min(sinceClear, static_cast<int>(UI::ChatLog::kMaxLines));
+        ASSERT_EQ(lines.size(), static_cast<size_t>(kept));
+        int expected = next - kept;
+        for (const UI::ChatLine& line : lines) EXPECT_EQ(line.text, L"line " + std::to_wstring(expected++));
+        if (kept > 0) {
+            EXPECT_EQ(lines.front().text, L"line " + std::to_wstring(next - kept));
+            EXPECT_EQ(lines.back().text, L"line " + std::to_wstring(next - 1));
+            EXPECT_EQ(lines[static_cast<size_t>(kept / 2)].text, L"line " + std::to_wstring(next - kept + kept / 2));
+        }
+        // Serials count up along the log whatever slot a line sits in.
+        for (size_t i = 1; i < lines.size(); ++i) ASSERT_LT(lines[i - 1].serial, lines[i].serial);
+    }
+}
+
 TEST(ChatLog, AClosedChatShowsALine13SecondsThenFadesOver1500Ms)
 {
     Received r;
@@ -134,6 +181,7 @@ struct EveryLineFade {
     struct Line {
         uint64_t expiry;
         uint32_t channel;
+        std::wstring text;
         float opacity = 1.0f;
         bool visible = true;
     };
@@ -233,8 +281,9 @@ TEST(ChatLog, FadingOnlyTheLinesThatCanChangeMatchesFadingEveryLine)
         } else {
             for (uint32_t n = next(4); n > 0; --n) {
                 const uint32_t channel = next(3);
-                r.chat.AddMessage(L"line", channel);
-                oracle.lines.push_back({now + oracle.delay, channel});
+                const std::wstring text = L"line " + std::to_wstring(step) + L"." + std::to_wstring(n);
+                r.chat.AddMessage(text, channel);
+                oracle.lines.push_back({now + oracle.delay, channel, text});
                 if (oracle.lines.size() > UI::ChatLog::kMaxLines) oracle.lines.pop_front();
             }
         }
@@ -243,6 +292,7 @@ TEST(ChatLog, FadingOnlyTheLinesThatCanChangeMatchesFadingEveryLine)
         const auto& lines = r.chat.log.Lines();
         ASSERT_EQ(lines.size(), oracle.lines.size()) << "step " << step;
         for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].text, oracle.lines[i].text) << "step " << step << " line " << i;
             ASSERT_EQ(lines[i].opacity, oracle.lines[i].opacity) << "step " << step << " line " << i;
             ASSERT_EQ(lines[i].visible, oracle.lines[i].visible) << "step " << step << " line " << i;
         }
