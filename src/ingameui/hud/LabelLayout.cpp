@@ -608,39 +608,46 @@ void LabelLayout::MergeOverlappingGroups(bool& changed)
     placesStale_ = true;
     // The large groups whose filed members were checked in this walk, until a merge
     // changes the groups.
-    std::vector<const KeptMembers*> filed;
+    std::vector<const FiledMembers*> filed;
     size_t i = 1;
     while (i < groups_.size()) {
         bool merged = false;
-        for (size_t j = 0; j < i && !merged; ++j) {
-            const LabelGroup& gj = groups_[j];
-            const LabelGroup& gi = groups_[i];
-            if (!GroupsTouch(gj, gi)) continue;
-            const bool large = gj.members.size() >= kNearestFirstFrom;
-            if (large && filed.size() <= j) filed.resize(j + 1, nullptr);
-            if (large && filed[j] == nullptr) filed[j] = &Filed(j).Grid();
-            const Extent extent = large ? Extent{} : ExtentOf(gj);
-            for (size_t q = 0; q < gi.members.size() && !merged; ++q) {
-                LabelEntry inJ = gi.members[q];
-                inJ.x += gi.originX - gj.originX;
-                inJ.y += gi.originY - gj.originY;
-                if (extent.Misses(inJ)) continue;
-                // The first member of the group in its order that the label covers.
-                size_t r = 0;
-                if (large) {
-                    r = filed[j]->FirstOverlap(inJ, gj.members);
-                } else {
-                    while (r < gj.members.size() && !LabelEntriesOverlap(inJ, gj.members[r])) ++r;
-                }
-                if (r >= gj.members.size()) continue;
-                MergeGroups(j, i, q, r);
-                changed = true;
-                merged = true;
-            }
+        // Most pairs do not touch: the members are compared out of this loop.
+        for (size_t j = 0; j < i && !merged; ++j)
+            if (GroupsTouch(groups_[j], groups_[i])) merged = MergeIfCovering(j, i, filed);
+        if (merged) {
+            changed = true;
+            filed.clear();
         }
-        if (merged) filed.clear();
         i = merged ? 1 : i + 1;
     }
+}
+
+bool LabelLayout::MergeIfCovering(size_t into, size_t from, std::vector<const FiledMembers*>& filed)
+{
+    const LabelGroup& gj = groups_[into];
+    const LabelGroup& gi = groups_[from];
+    const bool large = gj.members.size() >= kNearestFirstFrom;
+    if (large && filed.size() <= into) filed.resize(into + 1, nullptr);
+    if (large && filed[into] == nullptr) filed[into] = &Filed(into);
+    const Extent extent = large ? Extent{} : ExtentOf(gj);
+    for (size_t q = 0; q < gi.members.size(); ++q) {
+        LabelEntry inJ = gi.members[q];
+        inJ.x += gi.originX - gj.originX;
+        inJ.y += gi.originY - gj.originY;
+        if (extent.Misses(inJ)) continue;
+        // The first member of the group in its order that the label covers.
+        size_t r = 0;
+        if (large) {
+            r = filed[into]->Grid().FirstOverlap(inJ, gj.members);
+        } else {
+            while (r < gj.members.size() && !LabelEntriesOverlap(inJ, gj.members[r])) ++r;
+        }
+        if (r >= gj.members.size()) continue;
+        MergeGroups(into, from, q, r);
+        return true;
+    }
+    return false;
 }
 
 void LabelLayout::MergeGroups(size_t into, size_t from, size_t q, size_t r)

@@ -95,6 +95,9 @@ private:
     class FiledMembers;
     // The filed members of the group at `group`, filed again when they have changed.
     FiledMembers& Filed(size_t group);
+    // Merges the group at `from` into the one at `into` when a member of the first covers
+    // one of the second; `filed` keeps the filings checked in one walk, by group.
+    bool MergeIfCovering(size_t into, size_t from, std::vector<const FiledMembers*>& filed);
 
     // Where a label sits: its group and its place among the members.
     struct Place {
