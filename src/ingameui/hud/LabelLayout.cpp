@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,17 +36,25 @@ bool GroupsTouch(const LabelGroup& j, const LabelGroup& i)
     return j.minX <= i.maxX && i.minX <= j.maxX && j.minY <= i.maxY && i.minY <= j.maxY;
 }
 
-// The members of a group already kept while the group is checked, filed by the cells of
-// a grid over the group that their rectangles cover, so that a member is compared only
-// with those near it. Rectangles with numbers that are not finite or negative sizes are
-// compared with every kept member, as is every member against them.
+// Members of a group filed by the cells of a grid over the group that their rectangles
+// cover, so that a rectangle is compared only with the members near it: the members kept
+// so far while a group is checked, or all of them while labels look for a place in it or
+// another group is compared with it. Rectangles with numbers that are not finite or
+// negative sizes are compared with every filed member, as is every member against them.
 class KeptMembers {
 public:
+    // Every member filed.
+    void File(const std::vector<LabelEntry>& members)
+    {
+        Reset(members);
+        for (size_t i = 0; i < members.size(); ++i) Add(members[i], static_cast<uint32_t>(i));
+    }
     // A grid of at most kSide x kSide cells over the members' extent, about one member a
     // cell.
     void Reset(const std::vector<LabelEntry>& members)
     {
         side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(members.size()))), 1, kSide);
+        filed_ = 0;
         wide_.clear();
         nodes_.clear();
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -57,14 +67,16 @@ public:
             maxY = any ? std::max(maxY, double(m.y) + m.height) : double(m.y) + m.height;
             any = true;
         }
-        originX_ = minX;
-        originY_ = minY;
-        cellWidth_ = std::max((maxX - minX) / side_, 1.0);
-        cellHeight_ = std::max((maxY - minY) / side_, 1.0);
+        originX_ = static_cast<float>(minX);
+        originY_ = static_cast<float>(minY);
+        perCellX_ = static_cast<float>(1.0 / std::max((maxX - minX) / side_, 1.0));
+        perCellY_ = static_cast<float>(1.0 / std::max((maxY - minY) / side_, 1.0));
         heads_.assign(size_t(side_) * size_t(side_), -1);
     }
+    // Members are filed in their order, from the first.
     void Add(const LabelEntry& entry, uint32_t index)
     {
+        filed_ = size_t(index) + 1;
         if (!Regular(entry)) {
             wide_.push_back(index);
             return;
@@ -94,6 +106,28 @@ public:
                     if (LabelEntriesOverlap(entry, members[nodes_[size_t(n)].member])) return true;
         return false;
     }
+    // The first filed member in the members' order that the entry overlaps; kNone when
+    // none does.
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t FirstOverlap(const LabelEntry& entry, const std::vector<LabelEntry>& members) const
+    {
+        size_t first = kNone;
+        const auto consider = [&](uint32_t i) {
+            if (i < first && LabelEntriesOverlap(entry, members[i])) first = i;
+        };
+        if (!Regular(entry)) {
+            for (size_t i = 0; i < filed_; ++i)
+                if (LabelEntriesOverlap(entry, members[i])) return i;
+            return kNone;
+        }
+        for (const uint32_t i : wide_) consider(i);
+        const Span span = SpanOf(entry);
+        for (int y = span.y0; y <= span.y1; ++y)
+            for (int x = span.x0; x <= span.x1; ++x)
+                for (int32_t n = heads_[size_t(y) * size_t(side_) + size_t(x)]; n >= 0; n = nodes_[size_t(n)].next)
+                    consider(nodes_[size_t(n)].member);
+        return first;
+    }
 
 private:
     static constexpr int kSide = 32;
@@ -109,19 +143,24 @@ private:
         return std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.x + e.width) &&
                std::isfinite(e.y + e.height) && e.width >= 0.0f && e.height >= 0.0f;
     }
-    // The cells the rectangle covers, edges included, kept inside the grid.
+    // The cells the rectangle covers, edges included, kept inside the grid. The far edges
+    // are the very sums the overlap test makes: a rectangle that overlaps a member by that
+    // test shares a cell with it, as the cell grows with the coordinate.
     Span SpanOf(const LabelEntry& e) const
     {
-        const int last = side_ - 1;
-        const auto cell = [last](double at, double origin, double size) {
-            return std::clamp(static_cast<int>(std::floor((at - origin) / size)), 0, last);
+        const auto last = static_cast<float>(side_ - 1);
+        const auto cell = [last](float at, float origin, float perCell) {
+            return static_cast<int>(std::clamp((at - origin) * perCell, 0.0f, last));
         };
-        return {cell(e.x, originX_, cellWidth_), cell(e.y, originY_, cellHeight_),
-                cell(double(e.x) + e.width, originX_, cellWidth_), cell(double(e.y) + e.height, originY_, cellHeight_)};
+        return {cell(e.x, originX_, perCellX_), cell(e.y, originY_, perCellY_), cell(e.x + e.width, originX_, perCellX_),
+                cell(e.y + e.height, originY_, perCellY_)};
     }
 
     int side_ = 1;
-    double originX_ = 0, originY_ = 0, cellWidth_ = 1, cellHeight_ = 1;
+    size_t filed_ = 0;
+    // Any rounding keeps the cell growing with the coordinate, which is all the overlap
+    // test needs of it.
+    float originX_ = 0, originY_ = 0, perCellX_ = 1, perCellY_ = 1;
     std::vector<int32_t> heads_;
     std::vector<Node> nodes_;
     std::vector<uint32_t> wide_;
@@ -294,7 +333,10 @@ LabelGroup* LabelLayout::FindOverlappingGroup(const LabelEntry& entry)
     return nullptr;
 }
 
-void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
+namespace {
+
+// MergeIntoGroup, with the members of a large group filed by where they stand.
+void JoinGroup(LabelGroup& group, LabelEntry entry, const KeptMembers& filed)
 {
     entry.x -= group.originX;
     entry.y -= group.originY;
@@ -329,12 +371,14 @@ void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
             visit(m.x + m.width, ey);
         }
     };
-    if (group.members.size() < kNearestFirstFrom) {
+    if (group.members.size() < LabelLayout::kNearestFirstFrom) {
         eachPlace(consider);
     } else {
-        // A large group tries its places nearest first, only until one is free.
+        // A large group tries its places nearest first, only until one is free, and
+        // compares each with the members near it.
         struct Candidate {
             float d, x, y;
+            uint32_t order;
         };
         std::vector<Candidate> candidates;
         candidates.reserve(group.members.size() * 4);
@@ -342,17 +386,31 @@ void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
         eachPlace([&](float cx, float cy) {
             const float d = SquaredDistance(ey, ex, cy, cx);
             finite = finite && std::isfinite(d);
-            candidates.push_back({d, cx, cy});
+            candidates.push_back({d, cx, cy, static_cast<uint32_t>(candidates.size())});
         });
+        const auto freeNear = [&](float cx, float cy) {
+            LabelEntry placed = entry;
+            placed.x = cx;
+            placed.y = cy;
+            return !filed.Overlaps(placed, group.members, group.members.size());
+        };
         if (finite) {
-            std::stable_sort(candidates.begin(), candidates.end(),
-                             [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
-            for (const Candidate& c : candidates)
-                if (free(c.x, c.y)) {
+            // Taken from a heap, nearest and earliest first: the order a stable sort by
+            // distance gives, without sorting the places never tried.
+            const auto later = [](const Candidate& a, const Candidate& b) {
+                return a.d != b.d ? b.d < a.d : b.order < a.order;
+            };
+            std::make_heap(candidates.begin(), candidates.end(), later);
+            for (auto end = candidates.end(); end != candidates.begin(); --end) {
+                std::pop_heap(candidates.begin(), end, later);
+                const Candidate& c = *(end - 1);
+                if (freeNear(c.x, c.y)) {
+                    found = true;
                     bestX = c.x;
                     bestY = c.y;
                     break;
                 }
+            }
         } else {
             for (const Candidate& c : candidates) consider(c.x, c.y);
         }
@@ -362,7 +420,69 @@ void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
     entry.y = bestY;
     GrowBounds(group, group.originX + entry.x, group.originY + entry.y, entry.width, entry.height);
     group.members.push_back(entry);
-    group.settled = 0;
+    // A label in a free place covers no member: only one without leaves the group to be
+    // settled again.
+    if (!found) group.settled = 0;
+}
+
+}  // namespace
+
+class LabelLayout::FiledMembers {
+public:
+    void File(const std::vector<LabelEntry>& members)
+    {
+        grid_.File(members);
+        rects_.clear();
+        for (const LabelEntry& m : members) rects_.push_back(RectOf(m));
+    }
+    // The members as they were filed, bit for bit (a number that is not one included).
+    bool Holds(const std::vector<LabelEntry>& members) const
+    {
+        if (members.size() != rects_.size()) return false;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const Rect now = RectOf(members[i]);
+            if (std::memcmp(&rects_[i], &now, sizeof(Rect)) != 0) return false;
+        }
+        return true;
+    }
+    // A member added after the others: it may stand outside the grid, whose edge cells
+    // then take it.
+    void Append(const LabelEntry& member)
+    {
+        grid_.Add(member, static_cast<uint32_t>(rects_.size()));
+        rects_.push_back(RectOf(member));
+    }
+    const KeptMembers& Grid() const { return grid_; }
+
+private:
+    struct Rect {
+        float x, y, width, height;
+    };
+    static Rect RectOf(const LabelEntry& m) { return {m.x, m.y, m.width, m.height}; }
+
+    KeptMembers grid_;
+    std::vector<Rect> rects_;
+};
+
+LabelLayout::LabelLayout() = default;
+LabelLayout::~LabelLayout() = default;
+LabelLayout::LabelLayout(LabelLayout&&) noexcept = default;
+LabelLayout& LabelLayout::operator=(LabelLayout&&) noexcept = default;
+
+LabelLayout::FiledMembers& LabelLayout::Filed(size_t group)
+{
+    if (filed_.size() < groups_.size()) filed_.resize(groups_.size());
+    std::unique_ptr<FiledMembers>& filed = filed_[group];
+    if (!filed) filed = std::make_unique<FiledMembers>();
+    if (!filed->Holds(groups_[group].members)) filed->File(groups_[group].members);
+    return *filed;
+}
+
+void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
+{
+    KeptMembers filed;
+    if (group.members.size() >= kNearestFirstFrom) filed.File(group.members);
+    JoinGroup(group, entry, filed);
 }
 
 void LabelLayout::RecomputeBounds(LabelGroup& group)
@@ -385,7 +505,9 @@ void LabelLayout::PruneGroup(LabelGroup& group)
         group.members.clear();
         return;
     }
-    if (std::erase_if(group.members, [](const LabelEntry& m) { return m.stale != 0; }) != 0) group.settled = 0;
+    // Members that leave a settled group leave the rest apart: it stays settled (a new
+    // anchor unsettles it when one is chosen).
+    std::erase_if(group.members, [](const LabelEntry& m) { return m.stale != 0; });
     group.stale = group.members.empty() ? 1 : 0;
     RecomputeBounds(group);
 }
@@ -406,7 +528,13 @@ void LabelLayout::PlacePending()
     placesStale_ = true;
     for (const LabelEntry& entry : pending_) {
         if (LabelGroup* group = FindOverlappingGroup(entry)) {
-            MergeIntoGroup(*group, entry);
+            if (group->members.size() < kNearestFirstFrom) {
+                MergeIntoGroup(*group, entry);
+                continue;
+            }
+            FiledMembers& filed = Filed(static_cast<size_t>(group - groups_.data()));
+            JoinGroup(*group, entry, filed.Grid());
+            filed.Append(group->members.back());
             continue;
         }
         LabelGroup group;
@@ -478,30 +606,48 @@ void LabelLayout::ResolveWithinGroups(bool& changed)
 void LabelLayout::MergeOverlappingGroups(bool& changed)
 {
     placesStale_ = true;
+    // The large groups whose filed members were checked in this walk, until a merge
+    // changes the groups.
+    std::vector<const FiledMembers*> filed;
     size_t i = 1;
     while (i < groups_.size()) {
         bool merged = false;
-        for (size_t j = 0; j < i && !merged; ++j) {
-            const LabelGroup& gj = groups_[j];
-            const LabelGroup& gi = groups_[i];
-            if (!GroupsTouch(gj, gi)) continue;
-            const Extent extent = ExtentOf(gj);
-            for (size_t q = 0; q < gi.members.size() && !merged; ++q) {
-                LabelEntry inJ = gi.members[q];
-                inJ.x += gi.originX - gj.originX;
-                inJ.y += gi.originY - gj.originY;
-                if (extent.Misses(inJ)) continue;
-                for (size_t r = 0; r < gj.members.size(); ++r) {
-                    if (!LabelEntriesOverlap(inJ, gj.members[r])) continue;
-                    MergeGroups(j, i, q, r);
-                    changed = true;
-                    merged = true;
-                    break;
-                }
-            }
+        // Most pairs do not touch: the members are compared out of this loop.
+        for (size_t j = 0; j < i && !merged; ++j)
+            if (GroupsTouch(groups_[j], groups_[i])) merged = MergeIfCovering(j, i, filed);
+        if (merged) {
+            changed = true;
+            filed.clear();
         }
         i = merged ? 1 : i + 1;
     }
+}
+
+bool LabelLayout::MergeIfCovering(size_t into, size_t from, std::vector<const FiledMembers*>& filed)
+{
+    const LabelGroup& gj = groups_[into];
+    const LabelGroup& gi = groups_[from];
+    const bool large = gj.members.size() >= kNearestFirstFrom;
+    if (large && filed.size() <= into) filed.resize(into + 1, nullptr);
+    if (large && filed[into] == nullptr) filed[into] = &Filed(into);
+    const Extent extent = large ? Extent{} : ExtentOf(gj);
+    for (size_t q = 0; q < gi.members.size(); ++q) {
+        LabelEntry inJ = gi.members[q];
+        inJ.x += gi.originX - gj.originX;
+        inJ.y += gi.originY - gj.originY;
+        if (extent.Misses(inJ)) continue;
+        // The first member of the group in its order that the label covers.
+        size_t r = 0;
+        if (large) {
+            r = filed[into]->Grid().FirstOverlap(inJ, gj.members);
+        } else {
+            while (r < gj.members.size() && !LabelEntriesOverlap(inJ, gj.members[r])) ++r;
+        }
+        if (r >= gj.members.size()) continue;
+        MergeGroups(into, from, q, r);
+        return true;
+    }
+    return false;
 }
 
 void LabelLayout::MergeGroups(size_t into, size_t from, size_t q, size_t r)
@@ -548,6 +694,7 @@ void LabelLayout::Layout()
     if (laidOut_) {
         // Nothing was submitted since the last pass: no label is shown any more.
         groups_.clear();
+        filed_.clear();
         lastRounds_ = 0;
         return;
     }
@@ -576,8 +723,11 @@ void LabelLayout::Layout()
         for (LabelEntry& member : group.members) {
             member.stale = 1;
             if (member.control == nullptr) continue;
-            member.control->SetX(group.originX + member.x);
-            member.control->SetY(group.originY + member.y);
+            // As SetX then SetY, telling the control once: a horizontal anchor keeps its x.
+            Control& control = *member.control;
+            const float x = group.originX + member.x, y = group.originY + member.y;
+            const bool moveX = control.GetAnchorMode() == kAnchorNone && !(x == control.GetX());
+            if (moveX || !(y == control.GetY())) control.SetPosition(moveX ? x : control.GetX(), y);
         }
     }
     laidOut_ = true;

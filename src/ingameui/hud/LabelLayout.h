@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace UI {
@@ -41,8 +42,9 @@ struct LabelGroup {
     uint32_t anchorIndex = 0;
     const void* anchorKey = nullptr;
     // Set when a pass found no member covering an earlier one, cleared by every change of
-    // the members (who, where in the group, how large) or of the anchor: until then the
-    // members need not be compared again.
+    // the members that could make one cover another (one joining, a member's place in the
+    // group or size, a new anchor; members leaving cannot): until then the members need
+    // not be compared again.
     uint8_t settled = 0;
 };
 
@@ -51,6 +53,11 @@ bool LabelEntriesOverlap(const LabelEntry& a, const LabelEntry& b);
 
 class LabelLayout {
 public:
+    LabelLayout();
+    ~LabelLayout();
+    LabelLayout(LabelLayout&&) noexcept;
+    LabelLayout& operator=(LabelLayout&&) noexcept;
+
     // Two groups can push each other back and forth for ever; a pass gives up settling
     // after this many rounds (with one warning) and shows what it has.
     static constexpr int kMaxSettleRounds = 1000;
@@ -82,6 +89,16 @@ public:
     void MergeGroups(size_t into, size_t from, size_t q, size_t r);
 
 private:
+    // The members of a large group filed by where they stand, with the rectangles they
+    // were filed at: kept from pass to pass while the group's members stay where they
+    // were, which the rectangles tell.
+    class FiledMembers;
+    // The filed members of the group at `group`, filed again when they have changed.
+    FiledMembers& Filed(size_t group);
+    // Merges the group at `from` into the one at `into` when a member of the first covers
+    // one of the second; `filed` keeps the filings checked in one walk, by group.
+    bool MergeIfCovering(size_t into, size_t from, std::vector<const FiledMembers*>& filed);
+
     // Where a label sits: its group and its place among the members.
     struct Place {
         size_t group;
@@ -106,6 +123,8 @@ private:
     bool laidOut_ = false;
     std::vector<LabelGroup> groups_;
     std::vector<LabelEntry> pending_;
+    // By group index; null for a group not filed.
+    std::vector<std::unique_ptr<FiledMembers>> filed_;
     int lastRounds_ = 0;
 };
 

@@ -178,6 +178,26 @@ Control* WorldLabels::PanelOf(const Game::GameObject& object) const
     return found != panels_.end() ? found->second : nullptr;
 }
 
+const WorldLabels::Owner* WorldLabels::OwnerOf(const Control* label) const
+{
+    const auto found = ownerIndex_.find(label);
+    return found != ownerIndex_.end() ? &owners_[found->second] : nullptr;
+}
+
+void WorldLabels::ForgetOwner(const Control* label)
+{
+    const auto found = ownerIndex_.find(label);
+    if (found == ownerIndex_.end()) return;
+    const size_t index = found->second;
+    ownerIndex_.erase(found);
+    // The last label takes the place of the one that goes.
+    if (index + 1 != owners_.size()) {
+        owners_[index] = owners_.back();
+        ownerIndex_[owners_[index].label] = index;
+    }
+    owners_.pop_back();
+}
+
 void WorldLabels::ClearAll()
 {
     raised_ = nullptr;
@@ -185,6 +205,7 @@ void WorldLabels::ClearAll()
     hovered_ = nullptr;
     labels_.clear();
     owners_.clear();
+    ownerIndex_.clear();
     panels_.clear();
     for (Frame* layer : {labelLayer_, panelLayer_}) layer->Children().DeleteAllOfType(kAnyControlType, true);
     pending_.clear();
@@ -234,14 +255,16 @@ void WorldLabels::CreateLabel(Game::GameObject& object)
     label->MouseLeave.Add(this, &WorldLabels::OnLabelMouseLeave);
     label->MouseDown.Add(this, &WorldLabels::OnLabelMouseDown);
     labels_[&object] = label;
-    owners_[label] = {&object,
-                      ground,
-                      render,
-                      PositionedOf(object),
-                      Game::GetTargetableComponent(object),
-                      dynamic_cast<const WorldObjectPopup*>(label),
-                      IsAreaTransition(object),
-                      IsSmallChest(&object)};
+    ownerIndex_[label] = owners_.size();
+    owners_.push_back({label,
+                       &object,
+                       ground,
+                       render,
+                       PositionedOf(object),
+                       Game::GetTargetableComponent(object),
+                       dynamic_cast<const WorldObjectPopup*>(label),
+                       IsAreaTransition(object),
+                       IsSmallChest(&object)});
     // Hit testing takes the last child first: other labels win where they overlap.
     if (ground != nullptr) labelLayer_->Children().Add(0, label);
     PlaceLabel(*label);
@@ -304,8 +327,7 @@ Control* WorldLabels::CreateItemLabel(Game::GameObject& object)
 
 void WorldLabels::PlaceLabel(Control& label)
 {
-    const auto owner = owners_.find(&label);
-    if (owner != owners_.end()) PlaceLabel(owner->second, label);
+    if (const Owner* owner = OwnerOf(&label)) PlaceLabel(*owner, label);
 }
 
 void WorldLabels::PlaceLabel(const Owner& owner, Control& label)
@@ -375,9 +397,11 @@ void WorldLabels::Update(float now, float elapsed)
     // The labels all stand in the label layer, which nothing below moves: its place is
     // found once for all of them.
     const ScreenPlace layer = ScreenPlaceOf(*labelLayer_);
-    for (const auto& [label, owner] : owners_) {
-        if (!label->IsVisible()) continue;
-        Control& shown = *const_cast<Control*>(label);
+    // By index, as a label's rule may hover another object, which is given a label then.
+    for (size_t i = 0; i < owners_.size(); ++i) {
+        const Owner owner = owners_[i];
+        if (!owner.label->IsVisible()) continue;
+        Control& shown = *owner.label;
         Game::GameObject* object = owner.object;
         Game::WorldItem* ground = owner.ground;
         const bool inLayer = shown.GetParent() == labelLayer_;
@@ -422,9 +446,9 @@ void WorldLabels::LowerRaisedLabel()
 
 void WorldLabels::OnLabelMouseMove(Control* label, MouseEvent* event)
 {
-    const auto owner = owners_.find(label);
-    if (state_ == nullptr || event == nullptr || owner == owners_.end()) return;
-    state_->SetHoveredEntity(owner->second.object);
+    const Owner* owner = OwnerOf(label);
+    if (state_ == nullptr || event == nullptr || owner == nullptr) return;
+    state_->SetHoveredEntity(owner->object);
     state_->SetCursorPosition(*event);
 }
 
@@ -483,8 +507,7 @@ void WorldLabels::Refresh()
 {
     const LabelRuleInputs inputs = CurrentLabelRuleInputs(session_);
     for (Control* child : std::vector<Control*>(labelLayer_->Children().List())) {
-        const auto owner = owners_.find(child);
-        if (owner != owners_.end()) ApplyLabelState(*owner->second.object, *child, inputs);
+        if (const Owner* owner = OwnerOf(child)) ApplyLabelState(*owner->object, *child, inputs);
     }
     if (raised_ == nullptr || hovered_ == nullptr) return;
     const bool panelRule = labelWithPanel_ || descriptionPanels_;
@@ -509,14 +532,14 @@ void WorldLabels::SetShowAll(bool showAll)
     root->SetMousePosition(mouse);
     root->UpdateHover();
     Control* over = root->GetHover();
-    const auto owner = over != nullptr ? owners_.find(over) : owners_.end();
-    if (owner == owners_.end() || state_ == nullptr) return;
+    const Owner* owner = OwnerOf(over);
+    if (owner == nullptr || state_ == nullptr) return;
     const PointF scale = over->GetScale();
     MouseEvent event;
     event.window = mouse;
     const PointF at = over->GetScreenPosition();
     event.local = {mouse.x / scale.x - at.x, mouse.y / scale.y - at.y};
-    state_->SetHoveredEntity(owner->second.object);
+    state_->SetHoveredEntity(owner->object);
     state_->SetCursorPosition(event);
 }
 
@@ -554,7 +577,7 @@ void WorldLabels::RemoveEntity(Game::GameObject& object)
     }
     if (&object == hovered_) {
         if (raised_ != nullptr && raised_->GetParent() == panelLayer_) {
-            owners_.erase(raised_);
+            ForgetOwner(raised_);
             labels_.erase(&object);
             if (Game::WorldItem* ground = WorldItemOf(object)) layout_.RemoveLabelOf(ground);
             panelLayer_->Children().Delete(raised_);
@@ -566,7 +589,7 @@ void WorldLabels::RemoveEntity(Game::GameObject& object)
     if (const auto found = labels_.find(&object); found != labels_.end()) {
         Control* label = found->second;
         labels_.erase(found);
-        owners_.erase(label);
+        ForgetOwner(label);
         if (Game::WorldItem* ground = WorldItemOf(object)) layout_.RemoveLabelOf(ground);
         labelLayer_->Children().Delete(label);
     }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Game {
 class GameObject;
@@ -110,6 +111,7 @@ private:
     // A label's object and what of it every update reads, looked up once when the label
     // is made (an object keeps its components for its whole life).
     struct Owner {
+        Control* label = nullptr;
         Game::GameObject* object = nullptr;
         Game::WorldItem* ground = nullptr;
         const Game::Render* render = nullptr;
@@ -120,6 +122,8 @@ private:
         bool smallChest = false;
     };
 
+    const Owner* OwnerOf(const Control* label) const;
+    void ForgetOwner(const Control* label);
     void CreateLabel(Game::GameObject& object);
     Control* CreateItemLabel(Game::GameObject& object);
     Control* CreateNamedLabel(Game::GameObject& object);
@@ -153,7 +157,10 @@ private:
     Control* shownPanel_ = nullptr;
     Game::GameObject* hovered_ = nullptr;
     std::unordered_map<const Game::GameObject*, Control*> labels_;
-    std::unordered_map<const Control*, Owner> owners_;
+    // In the order the labels were made: each update walks them all, and the layout
+    // takes them in this order.
+    std::vector<Owner> owners_;
+    std::unordered_map<const Control*, size_t> ownerIndex_;
     std::unordered_map<const Game::GameObject*, Control*> panels_;
     std::deque<Game::GameObject*> pending_;
     LabelLayout layout_;

@@ -42,6 +42,39 @@ template <class T, class... Args> T* Add(Control& parent, Args&&... args)
     return raw;
 }
 
+// The popup's column and name row: each tells the popup that holds it when it moves, is
+// resized or anchored again, the three ways the row's centre in the popup's units can
+// change. The popup is found when it is told, so that a part being destroyed with it
+// (by then no popup any more) tells nobody.
+template <class Layout> class PopupPart final : public Layout {
+public:
+    void OnMoved() override
+    {
+        Layout::OnMoved();
+        Changed();
+    }
+    void OnResized() override
+    {
+        Layout::OnResized();
+        Changed();
+    }
+    void OnAnchored() override
+    {
+        Layout::OnAnchored();
+        Changed();
+    }
+
+private:
+    void Changed()
+    {
+        for (Control* above = this->GetParent(); above != nullptr; above = above->GetParent())
+            if (auto* popup = dynamic_cast<WorldObjectPopup*>(above)) {
+                popup->ForgetNameRowCentre();
+                return;
+            }
+    }
+};
+
 // A pixel count times the scale, truncated, held at its floor.
 uint32_t Scaled(float pixels, float scale, uint32_t floor)
 {
@@ -217,6 +250,7 @@ void WorldObjectPopup::Rebuild()
     Children().DeleteAllOfType(kAnyControlType, true);
     column_ = nullptr;
     nameRow_ = nullptr;
+    nameRowCentreKept_ = false;
     nameLabel_ = nullptr;
     diagram_ = nullptr;
     allocationBlock_ = nullptr;
@@ -226,13 +260,13 @@ void WorldObjectPopup::Rebuild()
     const uint32_t colour = GroundRarityColour(d.rarity);
     if (d.isMap) SetPixelBorderColour(colour);
 
-    column_ = Add<VerticalLayout>(*this);
+    column_ = Add<PopupPart<VerticalLayout>>(*this);
     column_->LockLayout();
     column_->SetPropagateProperties(false);
     column_->SetAutoSize(true, true);
     column_->SetPadding(4.0f, 4.0f, 4.0f, 4.0f);
 
-    nameRow_ = Add<HorizontalLayout>(*column_);
+    nameRow_ = Add<PopupPart<HorizontalLayout>>(*column_);
     nameRow_->LockLayout();
     nameRow_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
     nameRow_->SetAutoSize(true, true);
@@ -368,8 +402,12 @@ void WorldObjectPopup::Update(float now, float elapsed)
 PointF WorldObjectPopup::GetNameRowCentre() const
 {
     if (nameRow_ == nullptr || column_ == nullptr) return {GetWidth() * 0.5f, GetHeight() * 0.5f};
-    return {column_->GetX() + nameRow_->GetX() + nameRow_->GetWidth() * 0.5f,
-            column_->GetY() + nameRow_->GetY() + nameRow_->GetHeight() * 0.5f};
+    if (!nameRowCentreKept_) {
+        nameRowCentre_ = {column_->GetX() + nameRow_->GetX() + nameRow_->GetWidth() * 0.5f,
+                          column_->GetY() + nameRow_->GetY() + nameRow_->GetHeight() * 0.5f};
+        nameRowCentreKept_ = true;
+    }
+    return nameRowCentre_;
 }
 
 }  // namespace UI

@@ -113,8 +113,11 @@ public:
     // The countdown's step, with the tick count given (Update passes the system's).
     void UpdateAllocation(uint32_t now);
     void SetAllocation(const std::wstring& name, const Game::WorldItem* ground, bool own, uint32_t now);
-    // The centre of the name row, in the popup's units.
+    // The centre of the name row, in the popup's units. Kept from one call to the next
+    // until the column or the row moves, changes size, is anchored again or is made anew.
     PointF GetNameRowCentre() const;
+    // Drops the kept centre: the parts call it when they change.
+    void ForgetNameRowCentre() { nameRowCentreKept_ = false; }
 
     const Items::ItemDescription& Description() const { return *description_; }
     const Game::WorldItem* Allocation() const { return allocation_; }
@@ -134,6 +137,10 @@ private:
     uint32_t widthInCells_ = 1;
     VerticalLayout* column_ = nullptr;
     HorizontalLayout* nameRow_ = nullptr;
+    // The labels over the world stand every label by this centre every frame; the row and
+    // its column are read only when they have changed.
+    mutable PointF nameRowCentre_;
+    mutable bool nameRowCentreKept_ = false;
     AdvancedLabel* nameLabel_ = nullptr;
     SocketDiagram* diagram_ = nullptr;
     VerticalLayout* allocationBlock_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -312,5 +313,48 @@ TEST(LabelLayout, CrowdsOfEverySizeSettleWithoutOverlaps)
             for (size_t j = i + 1; j < placed.size(); ++j)
                 ASSERT_FALSE(UI::LabelEntriesOverlap(placed[i], placed[j])) << c.name << ": " << i << " and " << j;
         if (!c.odd) EXPECT_LT(labels.layout.LastSettleRounds(), 10) << c.name;
+    }
+}
+
+TEST(LabelLayout, ALargeCrowdFollowedPassAfterPassNeverOverlaps)
+{
+    // The labels of a pile of ground items while the camera follows a walking player:
+    // every label moves a little each pass, and a column of them leaves past an edge and
+    // comes back. A large group keeps its members filed from pass to pass, and stays
+    // settled while members only leave it: either kept too long would let a label cover
+    // another.
+    Labels labels;
+    const int count = 120;
+    for (int pass = 0; pass < 40; ++pass) {
+        const float drift = static_cast<float>(pass % 8) * 3.0f;
+        std::vector<Step> steps;
+        std::vector<char> shown;
+        for (int i = 0; i < count; ++i) {
+            const float x = 300 + static_cast<float>(i % 12) * 30.0f + drift;
+            const float y = 300 + static_cast<float>(i / 12) * 12.0f + drift * 0.5f;
+            if (x > 600.0f) continue;
+            shown.push_back(static_cast<char>(i));
+            steps.push_back(Put(static_cast<char>(i), x, y, 90.0f + static_cast<float>(i % 5) * 10.0f, 18));
+        }
+        steps.push_back(Pass);
+        labels.Run(steps);
+
+        size_t members = 0, largest = 0;
+        for (const UI::LabelGroup& group : labels.layout.Groups()) {
+            members += group.members.size();
+            largest = std::max(largest, group.members.size());
+        }
+        ASSERT_EQ(members, shown.size()) << "pass " << pass;
+        ASSERT_GE(largest, UI::LabelLayout::kNearestFirstFrom) << "pass " << pass;
+        std::vector<UI::LabelEntry> placed;
+        for (const char key : shown) {
+            const UI::Frame& control = *labels.controls[key];
+            placed.push_back(UI::LabelEntry{nullptr, control.GetX(), control.GetY(), control.GetWidth(), control.GetHeight(), 0,
+                                            nullptr});
+        }
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                ASSERT_FALSE(UI::LabelEntriesOverlap(placed[i], placed[j]))
+                    << "pass " << pass << ": " << int(shown[i]) << " and " << int(shown[j]);
     }
 }

@@ -206,6 +206,48 @@ TEST_F(GroundPopups, SocketsSitBesideTheNameWhichStaysCentred)
     EXPECT_TRUE(Popup(*narrow).Diagram()->OneColumn());
 }
 
+TEST_F(GroundPopups, TheNameRowCentreFollowsEveryChangeOfTheRowAndItsColumn)
+{
+    // The centre is kept between calls: each change below comes after a call and must be
+    // seen by the next one.
+    using Change = void (*)(UI::WorldObjectPopup&);
+    const Change nothing = [](UI::WorldObjectPopup&) {};
+    const struct {
+        const char* name;
+        Change before, change;
+    } cases[] = {
+        {"the column laid out again with more room above the row", nothing,
+         [](UI::WorldObjectPopup& p) {
+             p.Column()->SetPadding(4.0f, 12.0f, 4.0f, 4.0f);
+             p.Column()->RequestLayout();
+         }},
+        {"the column moved", nothing, [](UI::WorldObjectPopup& p) { p.Column()->SetPosition(11.0f, 13.0f); }},
+        {"the row anchored again at another scale", nothing,
+         [](UI::WorldObjectPopup& p) { p.NameRow()->SetScaleFactor(0.5f, false, false); }},
+        // The row is centred across: only a taller one moves its centre.
+        {"the row's height held higher", nothing,
+         [](UI::WorldObjectPopup& p) { p.NameRow()->SetMinHeight(p.NameRow()->GetHeight() + 9.0f); }},
+        {"the popup made anew for another screen", [](UI::WorldObjectPopup& p) { p.Column()->SetPosition(20.0f, 20.0f); },
+         [](UI::WorldObjectPopup& p) { p.OnScreenResized({800, 600}); }},
+    };
+    for (const auto& c : cases) {
+        auto item = Item(1, 2, L"Socketed Band", false, {1, 2, 3});
+        UI::WorldObjectPopup& popup = Popup(*item);
+        const auto geometric = [&popup] {
+            return UI::PointF{popup.Column()->GetX() + popup.NameRow()->GetX() + popup.NameRow()->GetWidth() / 2,
+                              popup.Column()->GetY() + popup.NameRow()->GetY() + popup.NameRow()->GetHeight() / 2};
+        };
+        c.before(popup);
+        const UI::PointF before = popup.GetNameRowCentre();
+        c.change(popup);
+        const UI::PointF after = geometric();
+        EXPECT_FALSE(after.x == before.x && after.y == before.y) << c.name << ": the change moved nothing";
+        EXPECT_FLOAT_EQ(popup.GetNameRowCentre().x, after.x) << c.name;
+        EXPECT_FLOAT_EQ(popup.GetNameRowCentre().y, after.y) << c.name;
+        ui_.RootFrame().Children().Delete(&popup);
+    }
+}
+
 TEST_F(GroundPopups, TheHighlightBrightensTheBackground)
 {
     auto item = Item(0);
