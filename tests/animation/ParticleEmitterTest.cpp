@@ -43,6 +43,15 @@ std::unique_ptr<ParticleEffectInstance> Start(const EmitterText& e, const std::v
 
 const std::vector<D3DXVECTOR3> kTwoPoints{{0, 0, 0}, {0, 0, 10}};
 
+// Runs the effect for `seconds`, then stops it: from then on its particles only age.
+std::unique_ptr<ParticleEffectInstance> EmittedFor(const EmitterText& e, float seconds)
+{
+    auto instance = Start(e, kTwoPoints);
+    UpdateParticleEffect(*instance, kTwoPoints, Identity(), seconds);
+    StopParticleEffect(*instance);
+    return instance;
+}
+
 }  // namespace
 
 TEST(ParticleEmitter, CapacityIsRateTimesTheShorterLifePlusTwo)
@@ -146,9 +155,7 @@ TEST(ParticleEmitter, ColourAndOpacityFollowTheirCurves)
     e.duration = L"particle_duration 6";
     e.opacity = L"opacity 0 1 1 1 1 1 1";
     e.colour = L"colour 0 00ff0000 0 0 0 0 0";
-    auto instance = Start(e, kTwoPoints);
-    UpdateParticleEffect(*instance, kTwoPoints, Identity(), 0.1f);
-    StopParticleEffect(*instance);
+    auto instance = EmittedFor(e, 0.1f);
     UpdateParticleEffect(*instance, kTwoPoints, Identity(), 0.5f);  // age 0.5: half way to point 1
     EXPECT_EQ(instance->emitters[0]->Particles()[0].colour, 0x7f7f0000u);
     EXPECT_FLOAT_EQ(EvaluateCurve({0, 6, 0, 0, 0, 0, 9}, 0.25f, 3.0f), 3.0f);
@@ -200,9 +207,7 @@ TEST(ParticleEmitter, EveryFieldOfTheStepIsTheCurvesValueToTheBit)
     e.scale = L"scale 1 -2 3 0.5 2 1 0.25 scale_variance 0.4";
     e.spin = L"rotation_speed 1 -2 3 0.5 2 1 4 rotation_speed_variance 0.3";
     e.colour = L"colour ff102030 80ff00ff 13377fff 00000000 ffffffff 7f7f7f7f 01fe8040";
-    auto instance = Start(e, kTwoPoints);
-    UpdateParticleEffect(*instance, kTwoPoints, Identity(), 0.9f);
-    StopParticleEffect(*instance);
+    auto instance = EmittedFor(e, 0.9f);
     ParticleEmitterBase& emitter = *instance->emitters[0];
     ASSERT_GT(emitter.LiveCount(), 30u);
     const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
