@@ -8,7 +8,7 @@
 // line laid), the routing search between every two nodes next to a plain breadth-first
 // search of the same legs under the same barriers (goal: within 5 times); and the
 // height flood over the sample's map next to a plain breadth-first walk over the same
-// cells (goal: within 3 times).
+// cells (goal: within 3 times), and next to the same walk levelling each cell plainly.
 #include "terrain/outdoor/VoronoiSweep.h"
 
 #include <benchmark/benchmark.h>
@@ -343,8 +343,60 @@ void BM_PlainCellWalk(benchmark::State& state)
     state.counters["cells"] = double(queue.size());
 }
 
+// The same walk doing the flood's work on each cell as plainly as it can be written:
+// the level of the first of its four corners that is done and carries the height, the
+// cell's level and corner heights written to the map, its corners and the cell marked.
+// The sample's cells hold no tile, so each is a group of one.
+void BM_PlainLevelWalk(benchmark::State& state)
+{
+    const Terrain::Generation::Dungeon::TileMapView& view = TheRoutingGrids().grids.front().layout->view;
+    Terrain::TileMap& map = *view.map;
+    const int32_t w = view.width, h = view.height;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (view.HasTile(x, y)) {
+                state.SkipWithError("a cell of the sample holds a tile");
+                return;
+            }
+    std::vector<Utility::Point> queue;
+    for (auto _ : state) {
+        std::vector<uint8_t> queued(size_t(w) * size_t(h), 0), cornerDone(size_t(w + 1) * size_t(h + 1), 0);
+        queue.assign(1, Utility::Point{0, 0});
+        queued[0] = 1;
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const Utility::Point p = queue[next];
+            const Utility::Point at = view.MapPosition(p.x, p.y);
+            const size_t corner = size_t(p.y) * size_t(w + 1) + size_t(p.x);
+            int32_t level = 0;
+            bool found = false;
+            for (const Utility::Point c : {Utility::Point{0, 0}, Utility::Point{0, 1}, Utility::Point{1, 0},
+                                           Utility::Point{1, 1}}) {
+                const Terrain::TileCorner& onMap = map.Corner(at.x + c.x, at.y + c.y);
+                if (!cornerDone[corner + size_t(c.y) * size_t(w + 1) + size_t(c.x)] ||
+                    !Terrain::IsUnsetOrFirstFlag(onMap.groundType))
+                    continue;
+                if (found && onMap.height != level) state.SkipWithError("mismatched heights");
+                level = onMap.height;
+                found = true;
+            }
+            map.SetTileGroupHeight(at.x, at.y, level);
+            cornerDone[corner] = cornerDone[corner + 1] = 1;
+            cornerDone[corner + size_t(w + 1)] = cornerDone[corner + size_t(w + 1) + 1] = 1;
+            for (const Utility::Point n : {Utility::Point{p.x - 1, p.y}, Utility::Point{p.x, p.y - 1},
+                                           Utility::Point{p.x, p.y + 1}, Utility::Point{p.x + 1, p.y}}) {
+                if (!view.Contains(n.x, n.y) || queued[size_t(n.y) * size_t(w) + size_t(n.x)]) continue;
+                queued[size_t(n.y) * size_t(w) + size_t(n.x)] = 1;
+                queue.push_back(n);
+            }
+        }
+        benchmark::DoNotOptimize(queue.size());
+    }
+    state.counters["cells"] = double(queue.size());
+}
+
 BENCHMARK(BM_HeightFlood);
 BENCHMARK(BM_PlainCellWalk);
+BENCHMARK(BM_PlainLevelWalk);
 
 
 }  // namespace
@@ -367,5 +419,11 @@ int main(int argc, char** argv)
     }
     compare("BM_RoutingSearch", "BM_PlainGridBfs", "Routing search", 5.0);
     compare("BM_HeightFlood", "BM_PlainCellWalk", "Height flood", 3.0);
+    // The goal stands against the plain walk; the plainly levelling walk's ratio is printed beside it.
+    const auto flood = reporter.nanoseconds.find("BM_HeightFlood");
+    const auto levelled = reporter.nanoseconds.find("BM_PlainLevelWalk");
+    if (flood != reporter.nanoseconds.end() && levelled != reporter.nanoseconds.end())
+        std::printf("the same flood against the same cells levelled plainly: %.1f times BM_PlainLevelWalk\n",
+                    flood->second / levelled->second);
     return met ? 0 : 1;
 }

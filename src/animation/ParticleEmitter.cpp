@@ -6,6 +6,8 @@
 #include "app/Random.h"
 #include "renderer/Frustum.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -119,9 +121,22 @@ ParticleEmitterBase::ParticleEmitterBase(Resource::Handle<ParticleEffect> effect
                                          size_t index)
     : effect_(std::move(effect)), template_(&t), index_(index), emissionTransform_(Identity()), drawWorld_(Identity())
 {
-    for (size_t k = 0; k < 7; ++k)
-        for (size_t channel = 0; channel < 3; ++channel)
-            colourChannels_[k][channel] = float((t.colour[k] >> (channel * 8)) & 0xff) / 255.0f;
+    const auto channel = [&](size_t k, size_t shift) { return float((t.colour[k] >> shift) & 0xff) / 255.0f; };
+    for (size_t k = 0; k < 7; ++k) {
+        CurveSpan& span = spans_[k];
+        span.motionStart = {t.velocityUp[k], t.velocityAlong[k], t.scale[k], t.rotationSpeed[k]};
+        span.colourStart = {channel(k, 0), channel(k, 8), channel(k, 16), t.opacity[k]};
+        span.stretchStart = t.stretch[k];
+    }
+    for (size_t k = 0; k < 7; ++k) {
+        CurveSpan& span = spans_[k];
+        const CurveSpan& end = spans_[k < 6 ? k + 1 : k];
+        for (size_t c = 0; c < 4; ++c) {
+            span.motionChange[c] = k < 6 ? end.motionStart[c] - span.motionStart[c] : -0.0f;
+            span.colourChange[c] = k < 6 ? end.colourStart[c] - span.colourStart[c] : -0.0f;
+        }
+        span.stretchChange = k < 6 ? end.stretchStart - span.stretchStart : -0.0f;
+    }
 }
 
 ParticleEmitterBase::~ParticleEmitterBase() = default;
@@ -155,84 +170,73 @@ bool ParticleEmitterBase::DoneEmitting() const
     return stopped_ || (!template_->isInfinite && !(age_ < template_->emitterDuration));
 }
 
-namespace {
-
-// Where one time falls on a curve span, found once for all the particle's curves: the
-// same arithmetic as EvaluateCurve and EvaluateColourCurve.
-struct CurvePlace {
-    CurvePlace(float time, float span)
-    {
-        const float t = time / (span * (1.0f / 6.0f));
-        last = !(t > -1.0f && t < 6.0f);
-        if (!last) {
-            i = size_t(int(t));
-            f = t - float(int(t));
-        }
-    }
-    float At(const Curve& c) const { return last ? c[6] : c[i] + (c[i + 1] - c[i]) * f; }
-    bool last;
-    size_t i = 0;
-    float f = 0;
-};
-
-}  // namespace
-
-// A private copy of what a step reads, so that writing particles cannot be taken for
-// changing it (the step then keeps it in registers).
+// What a step reads besides the particle, copied out of the emitter so that writing
+// particles cannot be taken for changing it (the step then keeps it in registers).
 struct ParticleEmitterBase::StepInputs {
     explicit StepInputs(const ParticleEmitterBase& e)
-        : velocityUp(e.template_->velocityUp), velocityAlong(e.template_->velocityAlong), scale(e.template_->scale),
-          rotationSpeed(e.template_->rotationSpeed), stretch(e.template_->stretch), opacity(e.template_->opacity),
-          velocityUpVariance(e.template_->velocityUpVariance),
-          velocityAlongVariance(e.template_->velocityAlongVariance), scaleVariance(e.template_->scaleVariance),
-          rotationSpeedVariance(e.template_->rotationSpeedVariance), stretchVariance(e.template_->stretchVariance),
-          particleDuration(e.template_->particleDuration), lastColour(e.template_->colour[6]),
-          channels(e.colourChannels_), parentScale(e.parentScale_)
+        : spans(e.spans_.data()),
+          motionVariance(_mm_setr_ps(e.template_->velocityUpVariance, e.template_->velocityAlongVariance,
+                                     e.template_->scaleVariance, e.template_->rotationSpeedVariance)),
+          stretchVariance(e.template_->stretchVariance), life(e.template_->particleDuration),
+          sixth(e.template_->particleDuration * (1.0f / 6.0f)), parentScale(e.parentScale_)
     {
     }
-    const Curve velocityUp, velocityAlong, scale, rotationSpeed, stretch, opacity;
-    const float velocityUpVariance, velocityAlongVariance, scaleVariance, rotationSpeedVariance, stretchVariance;
-    const float particleDuration;
-    const uint32_t lastColour;
-    const std::array<std::array<float, 3>, 7> channels;
+    const CurveSpan* const spans;
+    const __m128 motionVariance;
+    const float stretchVariance;
+    const float life;
+    // The length of a span: a particle's curve time is its age over it.
+    const float sixth;
     const float parentScale;
 };
 
 namespace {
 
-// One particle's step; true when it died in it.
-template <class Inputs> bool StepOne(Particle& p, uint32_t slot, float dt, const Inputs& in)
+// One particle's step; true when it died in it. The curves are read four at a time from
+// the span the particle's age falls in; each lane does the scalar evaluation's arithmetic
+// in the same order, so the results are the same to the bit.
+template <class Inputs> [[gnu::always_inline]] inline bool StepOne(Particle& p, uint32_t slot, float dt, const Inputs& in)
 {
-    const auto& t = in;
-    const float life = t.particleDuration;
     p.age += dt;
-    const CurvePlace at(p.age, life);
-    const bool died = p.age >= life;
+    const float t = p.age / in.sixth;
+    // Outside the six spans (and for times that are not numbers) every curve gives its
+    // last point: the seventh row with a fraction of 0.
+    const bool last = !(t > -1.0f && t < 6.0f);
+    const int whole = last ? 6 : int(t);
+    const float f = last ? 0.0f : t - float(whole);
+    const auto& span = in.spans[whole];
+    const __m128 fraction = _mm_set1_ps(f);
+    const bool died = p.age >= in.life;
     if (died) {
         p.dead = 1;
     } else {
-        const float f = p.randomFactor;
-        const float up = at.At(t.velocityUp) + t.velocityUpVariance * f;
-        const float along = at.At(t.velocityAlong) + t.velocityAlongVariance * f;
+        const float r = p.randomFactor;
+        const __m128 curves = _mm_add_ps(_mm_load_ps(span.motionStart.data()),
+                                         _mm_mul_ps(_mm_load_ps(span.motionChange.data()), fraction));
+        alignas(16) float motion[4];
+        _mm_store_ps(motion, _mm_add_ps(curves, _mm_mul_ps(in.motionVariance, _mm_set1_ps(r))));
+        const float up = motion[0], along = motion[1];
         p.velocity = {p.direction.x * along, p.direction.y * along, p.direction.z * along + -up};
         p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt,
                       p.position.z + p.velocity.z * dt};
-        p.size = in.parentScale * std::max(0.0f, at.At(t.scale) + t.scaleVariance * f);
-        float spin = (at.At(t.rotationSpeed) + t.rotationSpeedVariance * f) * dt;
+        p.size = in.parentScale * std::max(0.0f, motion[2]);
+        float spin = motion[3] * dt;
         if (slot % 2 == 1) spin = -spin;
         p.rotation += spin;
-        p.stretch = at.At(t.stretch) + t.stretchVariance * f;
+        p.stretch = (span.stretchStart + span.stretchChange * f) + in.stretchVariance * r;
     }
-    uint32_t rgb = 0;
-    if (at.last) {
-        rgb = t.lastColour & 0xffffffu;
-    } else {
-        for (size_t channel = 0; channel < 3; ++channel) {
-            const float a = in.channels[at.i][channel], b = in.channels[at.i + 1][channel];
-            rgb |= ClampedByte((a + (b - a) * at.f) * 255.0f) << (channel * 8);
-        }
-    }
-    p.colour = (ClampedByte(at.At(t.opacity) * 255.0f) << 24) | rgb;
+    // Blue, green, red and alpha bytes: clamped to 0..255 (not a number gives 0, as
+    // maxps gives its second operand then), truncated and packed lowest first.
+    __m128 bytes = _mm_mul_ps(_mm_add_ps(_mm_load_ps(span.colourStart.data()),
+                                         _mm_mul_ps(_mm_load_ps(span.colourChange.data()), fraction)),
+                              _mm_set1_ps(255.0f));
+    bytes = _mm_min_ps(_mm_max_ps(bytes, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    __m128i packed = _mm_cvttps_epi32(bytes);
+    packed = _mm_packs_epi32(packed, packed);
+    packed = _mm_packus_epi16(packed, packed);
+    // The last point's channels come back to their own bytes: every byte over 255 and
+    // times 255 truncates to itself.
+    p.colour = uint32_t(_mm_cvtsi128_si32(packed));
     return died;
 }
 

@@ -119,8 +119,22 @@ protected:
     D3DXMATRIX emissionTransform_;
     D3DXMATRIX drawWorld_;
     struct StepInputs;
-    // The colour curve's blue, green and red as 0..1, for the step.
-    std::array<std::array<float, 3>, 7> colourChannels_{};
+    // The particle curves of the template by span, for the step: at fraction f of span i
+    // a curve's value is start + change × f, as the curve evaluation computes it. The
+    // seventh row holds the end points with a change of -0, so that f = 0 gives them
+    // exactly (x + -0 is x for every x, a zero of either sign included).
+    struct CurveSpan {
+        // The speed up, the speed along, the scale and the rotation speed.
+        alignas(16) std::array<float, 4> motionStart;
+        std::array<float, 4> motionChange;
+        // The colour curve's blue, green and red as 0..1, and the opacity: the bytes of
+        // the particle's colour, lowest first.
+        std::array<float, 4> colourStart;
+        std::array<float, 4> colourChange;
+        float stretchStart;
+        float stretchChange;
+    };
+    std::array<CurveSpan, 7> spans_{};
 };
 
 // The random draws of emission, all from the program's one generator.

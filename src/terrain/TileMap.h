@@ -174,8 +174,16 @@ public:
     int32_t Height() const { return height_; }
     // 0 <= x < width x 23 and likewise for y.
     bool Contains(int32_t x, int32_t y) const;
-    bool ContainsCell(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    bool ContainsCorner(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x <= width_ && y <= height_; }
+    // The sides are never negative, so one unsigned comparison per axis also refuses
+    // negative positions.
+    bool ContainsCell(int32_t x, int32_t y) const
+    {
+        return uint32_t(x) < uint32_t(width_) && uint32_t(y) < uint32_t(height_);
+    }
+    bool ContainsCorner(int32_t x, int32_t y) const
+    {
+        return uint32_t(x) <= uint32_t(width_) && uint32_t(y) <= uint32_t(height_);
+    }
 
     // Empties every cell, corner, extended bit and tag and makes the map w x h cells;
     // the layers are emptied for BuildPassabilityGrids. Objects filed in the old cells

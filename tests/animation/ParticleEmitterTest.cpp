@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,6 +42,15 @@ std::unique_ptr<ParticleEffectInstance> Start(const EmitterText& e, const std::v
 }
 
 const std::vector<D3DXVECTOR3> kTwoPoints{{0, 0, 0}, {0, 0, 10}};
+
+// Runs the effect for `seconds`, then stops it: from then on its particles only age.
+std::unique_ptr<ParticleEffectInstance> EmittedFor(const EmitterText& e, float seconds)
+{
+    auto instance = Start(e, kTwoPoints);
+    UpdateParticleEffect(*instance, kTwoPoints, Identity(), seconds);
+    StopParticleEffect(*instance);
+    return instance;
+}
 
 }  // namespace
 
@@ -144,15 +155,83 @@ TEST(ParticleEmitter, ColourAndOpacityFollowTheirCurves)
     e.duration = L"particle_duration 6";
     e.opacity = L"opacity 0 1 1 1 1 1 1";
     e.colour = L"colour 0 00ff0000 0 0 0 0 0";
-    auto instance = Start(e, kTwoPoints);
-    UpdateParticleEffect(*instance, kTwoPoints, Identity(), 0.1f);
-    StopParticleEffect(*instance);
+    auto instance = EmittedFor(e, 0.1f);
     UpdateParticleEffect(*instance, kTwoPoints, Identity(), 0.5f);  // age 0.5: half way to point 1
     EXPECT_EQ(instance->emitters[0]->Particles()[0].colour, 0x7f7f0000u);
     EXPECT_FLOAT_EQ(EvaluateCurve({0, 6, 0, 0, 0, 0, 9}, 0.25f, 3.0f), 3.0f);
     EXPECT_FLOAT_EQ(EvaluateCurve({0, 6, 0, 0, 0, 0, 9}, 3.0f, 3.0f), 9.0f);
     EXPECT_FLOAT_EQ(EvaluateCurve({0, 6, 0, 0, 0, 0, 9}, 30.0f, 3.0f), 9.0f);
     EXPECT_FLOAT_EQ(EvaluateCurve({0, 6, 0, 0, 0, 0, 9}, 1.0f, 0.0f), 9.0f);
+}
+
+namespace {
+
+// The step of one particle as the curve evaluation gives it, field by field.
+Particle SteppedByTheCurves(Particle p, uint32_t slot, float dt, const ParticleTemplate& t)
+{
+    if (p.dead) return p;
+    p.age += dt;
+    const float life = t.particleDuration, f = p.randomFactor;
+    const auto at = [&](const Curve& c) { return EvaluateCurve(c, p.age, life); };
+    if (p.age >= life) {
+        p.dead = 1;
+    } else {
+        const float up = at(t.velocityUp) + t.velocityUpVariance * f;
+        const float along = at(t.velocityAlong) + t.velocityAlongVariance * f;
+        p.velocity = {p.direction.x * along, p.direction.y * along, p.direction.z * along + -up};
+        p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt,
+                      p.position.z + p.velocity.z * dt};
+        p.size = std::max(0.0f, at(t.scale) + t.scaleVariance * f);
+        const float spin = (at(t.rotationSpeed) + t.rotationSpeedVariance * f) * dt;
+        p.rotation += slot % 2 == 1 ? -spin : spin;
+        p.stretch = at(t.stretch) + t.stretchVariance * f;
+    }
+    const uint32_t alpha = uint32_t(std::min(std::max(0.0f, at(t.opacity) * 255.0f), 255.0f));
+    p.colour = alpha << 24 | (EvaluateColourCurve(t.colour, p.age, life) & 0xffffffu);
+    return p;
+}
+
+}  // namespace
+
+TEST(ParticleEmitter, EveryFieldOfTheStepIsTheCurvesValueToTheBit)
+{
+    EmitterText e = Rate10();
+    e.rate = L"is_infinite 0 particles_per_second 40 40 40 40 40 40 40";
+    e.duration = L"particle_duration 1.3";
+    e.cone = L"scatter_cone_size 0.5";
+    e.groups = L"rotation_locked 0 stretch 0.5 1 2 3 2 1 0.7 stretch_variance 0.2";
+    // Beyond 0..1 at both ends, and a scale that goes below 0.
+    e.opacity = L"opacity -0.2 1.3 0.7 0.3 0.9 0.1 0.5";
+    e.along = L"velocity_along 5 4 -3 2 1 0 -1 velocity_along_variance 1";
+    e.up = L"velocity_up 1 2 3 4 3 2 -1 velocity_up_variance 0.5";
+    e.scale = L"scale 1 -2 3 0.5 2 1 0.25 scale_variance 0.4";
+    e.spin = L"rotation_speed 1 -2 3 0.5 2 1 4 rotation_speed_variance 0.3";
+    e.colour = L"colour ff102030 80ff00ff 13377fff 00000000 ffffffff 7f7f7f7f 01fe8040";
+    auto instance = EmittedFor(e, 0.9f);
+    ParticleEmitterBase& emitter = *instance->emitters[0];
+    ASSERT_GT(emitter.LiveCount(), 30u);
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    // Ages inside every span, then below the first (the last points), then between -1 and
+    // 0 spans (the first span at a negative fraction), then past the life.
+    for (const float dt : {0.0137f, 0.2f, 0.31f, -3.0f, 0.05f, 2.0f, 2.0f}) {
+        const std::vector<Particle> before = emitter.Particles();
+        UpdateParticleEffect(*instance, kTwoPoints, Identity(), dt);
+        for (uint32_t slot = 0; slot < before.size(); ++slot) {
+            const Particle want = SteppedByTheCurves(before[slot], slot, dt, emitter.Template());
+            const Particle& got = emitter.Particles()[slot];
+            const float wantFields[] = {want.velocity.x, want.velocity.y, want.velocity.z, want.position.x,
+                                        want.position.y, want.position.z, want.age,        want.rotation,
+                                        want.size,       want.stretch};
+            const float gotFields[] = {got.velocity.x, got.velocity.y, got.velocity.z, got.position.x,
+                                       got.position.y, got.position.z, got.age,        got.rotation,
+                                       got.size,       got.stretch};
+            for (size_t k = 0; k < std::size(wantFields); ++k)
+                EXPECT_EQ(bits(gotFields[k]), bits(wantFields[k])) << "dt " << dt << " slot " << slot << " field " << k;
+            EXPECT_EQ(got.dead, want.dead) << "dt " << dt << " slot " << slot;
+            EXPECT_EQ(got.colour, want.colour) << std::hex << "dt " << dt << " slot " << slot;
+        }
+    }
+    EXPECT_EQ(emitter.LiveCount(), 0u);
 }
 
 TEST(ParticleEmitter, EveryShapeTakesItsDrawsPerParticle)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "terrain/GenerationErrors.h"
 #include "terrain/TileMapValidation.h"
@@ -397,4 +398,26 @@ TEST(TileMapSize, AnEmptyMapIsMadeForGenerationToSizeAndNegativeOrHugeSidesAreRe
     EXPECT_EQ(empty.Width(), 3);
     for (const auto& [w, h] : {std::pair{-1, 4}, std::pair{4, -1}, std::pair{0x10001, 1}})
         EXPECT_THROW(TileMap(w, h), std::invalid_argument) << w << " " << h;
+}
+
+TEST(TileMap, CellsAndCornersAreInsideUpToTheirLastRowAndColumn)
+{
+    const TileMap map(3, 2);
+    const struct {
+        Point at;
+        bool cell, corner;
+    } cases[] = {
+        {{0, 0}, true, true},       {{2, 1}, true, true},          {{3, 1}, false, true},
+        {{2, 2}, false, true},      {{3, 2}, false, true},         {{4, 0}, false, false},
+        {{0, 3}, false, false},     {{-1, 0}, false, false},       {{0, -1}, false, false},
+        {{INT32_MIN, 0}, false, false}, {{0, INT32_MAX}, false, false}, {{-1, -1}, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(map.ContainsCell(c.at.x, c.at.y), c.cell) << c.at.x << ", " << c.at.y;
+        EXPECT_EQ(map.ContainsCorner(c.at.x, c.at.y), c.corner) << c.at.x << ", " << c.at.y;
+    }
+    const TileMap empty;
+    EXPECT_FALSE(empty.ContainsCell(0, 0));
+    EXPECT_TRUE(empty.ContainsCorner(0, 0));
+    EXPECT_FALSE(empty.ContainsCorner(1, 0));
 }

@@ -20,7 +20,7 @@ struct Group {
     uint32_t orientation = 0;
 };
 
-inline Group GroupAt(const TileMapView& view, Utility::Point cell)
+[[gnu::always_inline]] inline Group GroupAt(const TileMapView& view, Utility::Point cell)
 {
     const TileMap& map = *view.map;
     const Utility::Point at = view.MapPosition(cell.x, cell.y);
@@ -74,7 +74,7 @@ template <class Visit> void ForEachImpliedLevel(const HeightContext& context, co
         const int32_t own = g.tile ? g.tile->GetCornerHeight(g.orientation, corner) : 0;
         visit(Utility::Wrap32(int64_t(onMap.height) - own));
     };
-    if (!g.tile && view.Contains(g.origin.x, g.origin.y)) {
+    if (!g.tile && context.Contains(g.origin.x, g.origin.y)) {
         // An empty cell of the view: its corners are in the view.
         const uint8_t* done = &context.cornerDone[context.CornerIndex(g.origin.x, g.origin.y)];
         const size_t below = size_t(context.stride);
@@ -93,21 +93,10 @@ template <class Visit> void ForEachImpliedLevel(const HeightContext& context, co
     }
 }
 
-inline void SetLevel(HeightContext& context, const Group& g, int32_t level)
+// Marks the group's corners and cells that lie in the view done.
+void MarkGroupDone(HeightContext& context, const Group& g)
 {
-    TileMapView& view = context.view;
-    if (level != 0) view.flag = true;
-    const Utility::Point at = view.MapPosition(g.origin.x, g.origin.y);
-    view.map->SetTileGroupHeight(at.x, at.y, level);
-    if (!g.tile && view.Contains(g.origin.x, g.origin.y)) {
-        // An empty cell of the view: its corners are in the view.
-        uint8_t* done = &context.cornerDone[context.CornerIndex(g.origin.x, g.origin.y)];
-        const size_t below = size_t(context.stride);
-        done[0] = done[1] = done[below] = done[below + 1] = 1;
-        context.cellDone[context.CellIndex(g.origin.x, g.origin.y)] = 1;
-        return;
-    }
-    // The group's corners and cells that lie in the view.
+    const TileMapView& view = context.view;
     const int32_t left = std::max(g.origin.x, 0), top = std::max(g.origin.y, 0);
     const int32_t right = std::min(g.origin.x + g.size.x, view.width);
     const int32_t bottom = std::min(g.origin.y + g.size.y, view.height);
@@ -115,6 +104,23 @@ inline void SetLevel(HeightContext& context, const Group& g, int32_t level)
         for (int32_t x = left; x <= right; ++x) context.cornerDone[context.CornerIndex(x, y)] = 1;
     for (int32_t y = top; y < bottom; ++y)
         for (int32_t x = left; x < right; ++x) context.cellDone[context.CellIndex(x, y)] = 1;
+}
+
+[[gnu::always_inline]] inline void SetLevel(HeightContext& context, const Group& g, int32_t level)
+{
+    TileMapView& view = context.view;
+    if (level != 0) view.flag = true;
+    const Utility::Point at = view.MapPosition(g.origin.x, g.origin.y);
+    view.map->SetTileGroupHeight(at.x, at.y, level);
+    if (!g.tile && context.Contains(g.origin.x, g.origin.y)) {
+        // An empty cell of the view: its corners are in the view.
+        uint8_t* done = &context.cornerDone[context.CornerIndex(g.origin.x, g.origin.y)];
+        const size_t below = size_t(context.stride);
+        done[0] = done[1] = done[below] = done[below + 1] = 1;
+        context.cellDone[context.CellIndex(g.origin.x, g.origin.y)] = 1;
+        return;
+    }
+    MarkGroupDone(context, g);
 }
 
 // At most this many neighbours: one per unit segment of the group's border.
@@ -138,20 +144,12 @@ inline size_t InsertOrigin(Utility::Point* out, size_t count, Utility::Point ori
     return count + 1;
 }
 
-// Writes the neighbour origins of the group, in the order of their keys and the first
-// found of each key, to `out`, which has room for MostNeighbours; gives their count.
-inline size_t LinkedNeighbours(const TileMapView& view, const Group& g, Utility::Point* out)
+// LinkedNeighbours of a group with a tile: across each border segment that either of its
+// corners links.
+size_t TileGroupNeighbours(const TileMapView& view, const Group& g, Utility::Point* out)
 {
     size_t count = 0;
     const int32_t ox = g.origin.x, oy = g.origin.y;
-    if (!g.tile) {
-        // Left, up, right, down, each unless the cell stands on that border of the view.
-        if (ox > 0) count = InsertOrigin(out, count, OriginAt(view, {ox - 1, oy}));
-        if (oy > 0) count = InsertOrigin(out, count, OriginAt(view, {ox, oy - 1}));
-        if (ox + 1 < view.width) count = InsertOrigin(out, count, OriginAt(view, {ox + 1, oy}));
-        if (oy + 1 < view.height) count = InsertOrigin(out, count, OriginAt(view, {ox, oy + 1}));
-        return count;
-    }
     const auto add = [&](int32_t x, int32_t y) { count = InsertOrigin(out, count, OriginAt(view, {x, y})); };
     const int32_t w = g.size.x, h = g.size.y;
     const auto linked = [&](Utility::Point a, Utility::Point b) {
@@ -169,6 +167,36 @@ inline size_t LinkedNeighbours(const TileMapView& view, const Group& g, Utility:
     if (oy >= 1)
         for (int32_t t = 0; t < w; ++t)
             if (linked({t, 0}, {t + 1, 0})) add(ox + t, oy - 1);
+    return count;
+}
+
+// Writes the neighbour origins of the group, in the order of their keys and the first
+// found of each key, to `out`, which has room for MostNeighbours; gives their count.
+[[gnu::always_inline]] inline size_t LinkedNeighbours(const TileMapView& view, const Group& g, Utility::Point* out)
+{
+    if (g.tile) return TileGroupNeighbours(view, g, out);
+    // Left, up, right, down, each unless the cell stands on that border of the view.
+    const int32_t ox = g.origin.x, oy = g.origin.y;
+    const Utility::Point left{ox - 1, oy}, up{ox, oy - 1}, right{ox + 1, oy}, down{ox, oy + 1};
+    const bool hasLeft = ox > 0, hasUp = oy > 0, hasRight = ox + 1 < view.width, hasDown = oy + 1 < view.height;
+    const Utility::Point leftOrigin = hasLeft ? OriginAt(view, left) : left;
+    const Utility::Point upOrigin = hasUp ? OriginAt(view, up) : up;
+    const Utility::Point rightOrigin = hasRight ? OriginAt(view, right) : right;
+    const Utility::Point downOrigin = hasDown ? OriginAt(view, down) : down;
+    size_t count = 0;
+    if (leftOrigin == left && upOrigin == up && rightOrigin == right && downOrigin == down) {
+        // Each its own origin (empty, or a tile of one cell): their keys are in the order
+        // left, up, down, right, whatever the cell.
+        if (hasLeft) out[count++] = left;
+        if (hasUp) out[count++] = up;
+        if (hasDown) out[count++] = down;
+        if (hasRight) out[count++] = right;
+        return count;
+    }
+    if (hasLeft) count = InsertOrigin(out, count, leftOrigin);
+    if (hasUp) count = InsertOrigin(out, count, upOrigin);
+    if (hasRight) count = InsertOrigin(out, count, rightOrigin);
+    if (hasDown) count = InsertOrigin(out, count, downOrigin);
     return count;
 }
 
@@ -190,7 +218,11 @@ template <class Visit> void ForEachRowStart(const TileMapView& view, int32_t y, 
 }  // namespace
 
 HeightContext::HeightContext(TileMapView& v)
-    : stride(v.width + 1), view(v), cornerDone(size_t(v.width + 1) * size_t(v.height + 1), 0),
+    : stride(v.width + 1), view(v), cellsWide(v.width > 0 && v.height > 0 ? uint32_t(v.width) : 0),
+      cellsHigh(v.width > 0 && v.height > 0 ? uint32_t(v.height) : 0),
+      cornersWide(v.width >= 0 && v.height >= 0 ? uint32_t(v.width) + 1 : 0),
+      cornersHigh(v.width >= 0 && v.height >= 0 ? uint32_t(v.height) + 1 : 0),
+      cornerDone(size_t(v.width + 1) * size_t(v.height + 1), 0),
       cellDone(size_t(v.width) * size_t(v.height), 0)
 {
     // Room for every cell once: later entries of a cell are rare.

@@ -18,20 +18,20 @@ using Dungeon::TileMapView;
 struct HeightContext {
     explicit HeightContext(TileMapView& view);
 
-    bool IsCornerDone(int32_t x, int32_t y) const
-    {
-        return x >= 0 && y >= 0 && x <= view.width && y <= view.height && cornerDone[CornerIndex(x, y)] != 0;
-    }
+    // The view's cells and corners, as view.Contains and its corner counterpart give them.
+    bool Contains(int32_t x, int32_t y) const { return uint32_t(x) < cellsWide && uint32_t(y) < cellsHigh; }
+    bool ContainsCorner(int32_t x, int32_t y) const { return uint32_t(x) < cornersWide && uint32_t(y) < cornersHigh; }
+    bool IsCornerDone(int32_t x, int32_t y) const { return ContainsCorner(x, y) && cornerDone[CornerIndex(x, y)] != 0; }
     // Cells outside the view count as done: a group reaching in from outside is not
     // levelled here.
-    bool IsCellDone(int32_t x, int32_t y) const { return !view.Contains(x, y) || cellDone[CellIndex(x, y)] != 0; }
+    bool IsCellDone(int32_t x, int32_t y) const { return !Contains(x, y) || cellDone[CellIndex(x, y)] != 0; }
     void MarkCornerDone(int32_t x, int32_t y)
     {
-        if (x >= 0 && y >= 0 && x <= view.width && y <= view.height) cornerDone[CornerIndex(x, y)] = 1;
+        if (ContainsCorner(x, y)) cornerDone[CornerIndex(x, y)] = 1;
     }
     void MarkCellDone(int32_t x, int32_t y)
     {
-        if (view.Contains(x, y)) cellDone[CellIndex(x, y)] = 1;
+        if (Contains(x, y)) cellDone[CellIndex(x, y)] = 1;
     }
     size_t CornerIndex(int32_t x, int32_t y) const { return size_t(y) * size_t(stride) + size_t(x); }
     size_t CellIndex(int32_t x, int32_t y) const { return size_t(y) * size_t(view.width) + size_t(x); }
@@ -39,6 +39,12 @@ struct HeightContext {
     // Corner row stride: view width + 1.
     int32_t stride;
     TileMapView& view;
+    // The view's cells and corners across and down, all 0 where the view holds none, so
+    // that a position is inside with one unsigned comparison per axis.
+    uint32_t cellsWide;
+    uint32_t cellsHigh;
+    uint32_t cornersWide;
+    uint32_t cornersHigh;
     // One byte per corner and per cell (1 once done): the flood reads them for every
     // corner and neighbour it looks at.
     std::vector<uint8_t> cornerDone;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "terrain/GenerationErrors.h"
 #include "terrain/TileFixture.h"
 
@@ -117,6 +119,62 @@ TEST_F(OutdoorHeights, NeighboursAcrossLinkedSegmentsComeInOrderOfXThenY)
     for (const Utility::Point cell : {Utility::Point{2, 2}, Utility::Point{3, 3}})
         ForEachLinkedNeighbour(context, cell, [&](Utility::Point origin) { seen.push_back(origin); });
     EXPECT_EQ(seen, (std::vector<Utility::Point>{{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 1}, {3, 2}, {2, 3}, {3, 2}}));
+}
+
+TEST_F(OutdoorHeights, AnEmptyCellsNeighboursComeInOrderOfXThenYWhereverTheirOriginsLie)
+{
+    // A 2 x 2 tile at (1, 1): the sides of an empty cell that fall in it give its origin.
+    Map(6, 6);
+    const TileHandle big = TerrainTest::MakeTileFile(files_, L"Art/big.tdt", 2, 2);
+    map_.PlaceTileGroup(1, 1, big, 0, 0);
+    const struct {
+        Utility::Point cell;
+        std::vector<Utility::Point> neighbours;
+    } cases[] = {
+        {{0, 0}, {{0, 1}, {1, 0}}},
+        {{4, 3}, {{3, 3}, {4, 2}, {4, 4}, {5, 3}}},
+        {{5, 5}, {{4, 5}, {5, 4}}},
+        {{0, 2}, {{0, 1}, {0, 3}, {1, 1}}},
+        {{2, 0}, {{1, 0}, {1, 1}, {3, 0}}},
+        {{3, 1}, {{1, 1}, {3, 0}, {3, 2}, {4, 1}}},
+        {{1, 3}, {{0, 3}, {1, 1}, {1, 4}, {2, 3}}},
+    };
+    const HeightContext context(view_);
+    for (const auto& c : cases) {
+        std::vector<Utility::Point> seen;
+        CollectLinkedNeighbours(context, c.cell, seen);
+        EXPECT_EQ(seen, c.neighbours) << c.cell.x << ", " << c.cell.y;
+    }
+}
+
+TEST_F(OutdoorHeights, CellsAndCornersOutsideTheViewAreDoneAndNeverMarked)
+{
+    const struct {
+        int32_t w, h;
+        Utility::Point cell, corner;
+        bool cellInside, cornerInside;
+    } cases[] = {
+        {3, 2, {2, 1}, {3, 2}, true, true},
+        {3, 2, {3, 1}, {4, 2}, false, false},
+        {3, 2, {-1, 0}, {0, -1}, false, false},
+        // No cells, but a column or row of corners.
+        {0, 2, {0, 0}, {0, 2}, false, true},
+        {3, 0, {0, 0}, {3, 0}, false, true},
+        {0, 0, {0, 0}, {0, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        map_.SetSize(std::max(c.w, 1), std::max(c.h, 1));
+        view_ = TileMapView{&map_, 0, 0, c.w, c.h};
+        HeightContext context(view_);
+        EXPECT_EQ(context.IsCellDone(c.cell.x, c.cell.y), !c.cellInside) << c.w << " x " << c.h;
+        context.MarkCellDone(c.cell.x, c.cell.y);
+        EXPECT_TRUE(context.IsCellDone(c.cell.x, c.cell.y)) << c.w << " x " << c.h;
+        EXPECT_EQ(std::count(context.cellDone.begin(), context.cellDone.end(), 1), c.cellInside ? 1 : 0);
+        EXPECT_FALSE(context.IsCornerDone(c.corner.x, c.corner.y)) << c.w << " x " << c.h;
+        context.MarkCornerDone(c.corner.x, c.corner.y);
+        EXPECT_EQ(context.IsCornerDone(c.corner.x, c.corner.y), c.cornerInside) << c.w << " x " << c.h;
+        EXPECT_EQ(std::count(context.cornerDone.begin(), context.cornerDone.end(), 1), c.cornerInside ? 1 : 0);
+    }
 }
 
 TEST_F(OutdoorHeights, FreeCornersAreFilledOnlyWhenTheAreaHasHeights)
