@@ -188,6 +188,21 @@ std::wstring LocalCharacterName(const Network::InstanceSession* session)
 
 // ---- AccountLine
 
+// The status tooltip catches up with its line as it shows.
+class AccountLine::Tooltip final : public Label {
+public:
+    explicit Tooltip(const AccountLine& line) : line_(line) {}
+    std::unique_ptr<Control> Clone() const override { return nullptr; }
+    void OnTooltipShown(bool shown) override
+    {
+        if (shown) line_.CatchUpTooltip();
+        Label::OnTooltipShown(shown);
+    }
+
+private:
+    const AccountLine& line_;
+};
+
 AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session, uint32_t flags)
     : flags_(flags), account_(std::move(account))
 {
@@ -210,7 +225,7 @@ AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session
     info_->SetShadowColour(kOpaqueBlack);
     info_->MouseDown.Add(this, &AccountLine::OnInfoMouseDown);
 
-    auto tooltip = std::make_unique<Label>();
+    auto tooltip = std::make_unique<Tooltip>(*this);
     tooltip_ = tooltip.get();
     tooltip_->SetMaxWidth(kTooltipWidth);
     tooltip_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
@@ -262,6 +277,8 @@ void AccountLine::Refresh(const Network::KnownPlayerRecord* record)
         // The owner's text (a notice's "sent you ...") is the line's whole point: it
         // stays when the player is not known.
         if ((flags_ & kKeepInfoText) == 0) info_->SetText(L"");
+        tooltipBehind_ = false;
+        status_.clear();
         tooltip_->SetText(L"");
         if (options_ != nullptr) options_->SetEnabled(false);
         return;
@@ -304,9 +321,25 @@ void AccountLine::UpdateStatusText()
     if (record != nullptr) ShowStatus(*record);
 }
 
+Label& AccountLine::StatusTooltip() const
+{
+    CatchUpTooltip();
+    return *tooltip_;
+}
+
+void AccountLine::CatchUpTooltip() const
+{
+    if (!tooltipBehind_) return;
+    tooltipBehind_ = false;
+    tooltip_->SetText(status_);
+}
+
 void AccountLine::ShowStatus(const Network::KnownPlayerRecord& record)
 {
-    tooltip_->SetText(record.statusText);
+    status_ = record.statusText;
+    tooltipBehind_ = true;
+    // A tooltip on the screen follows at once.
+    if (info_->IsShowingTooltip()) CatchUpTooltip();
     // A status that fits is shown as it stands, without a copy (the usual case: the label
     // then takes it into the room its text already has).
     const bool cut = TextWidth(*info_, record.statusText) > info_->GetWidth();
