@@ -172,4 +172,38 @@ TEST_F(Friends, RandomEventOrdersKeepOneRowPerListedFriend)
     for (const auto& [account, flags] : Session().Friends()) EXPECT_NE(List().RowOf(account), nullptr);
 }
 
+TEST_F(Friends, ManyFriendsComingAndGoingEachKeepTheirOwnRow)
+{
+    // Enough accounts that rows are removed from among many and the list's lookup grows,
+    // with every change then reaching its own row.
+    Names accounts;
+    for (int i = 0; i < 120; ++i) accounts.push_back(L"friend" + std::to_wstring(i));
+    std::mt19937 random(7);
+    List();
+    for (int step = 0; step < 1200; ++step) {
+        const std::wstring& account = accounts[random() % accounts.size()];
+        switch (random() % 4) {
+        case 0: Player({.account = account, .online = random() % 2 == 0}); break;
+        case 1: Friend(4, account); break;
+        default: Friend(1, account); break;
+        }
+        if (random() % 7 == 0) Tick();
+    }
+    Tick();
+    for (const std::wstring& account : accounts) {
+        SCOPED_TRACE(testing::Message() << std::string(account.begin(), account.end()));
+        const UI::Control* row = List().RowOf(account);
+        ASSERT_EQ(row != nullptr, Session().Friends().count(account) != 0);
+        if (row == nullptr) continue;
+        EXPECT_EQ(row->GetName(), account);
+        // A new status of a known player reaches the line of its own row.
+        const Network::KnownPlayerRecord* record = UI::FindAccount(&Session(), account);
+        if (record == nullptr) continue;
+        Player({.account = account, .online = record->online != 0, .status = L"status of " + account});
+        const auto* line = dynamic_cast<const UI::AccountLine*>(row->Children().At(0));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->StatusTooltip().GetText(), L"status of " + account);
+    }
+}
+
 }  // namespace
