@@ -266,7 +266,7 @@ void FriendsList::OnFriendChanged(const std::wstring& account, const bool& isFri
 
 void FriendsList::OnFriendRemoved(const std::wstring& account) { RemoveRow(account); }
 
-void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord&)
+void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before)
 {
     if (session_ == nullptr) return;
     // An account without a row is not listed; a listed one is a friend unless its row
@@ -284,7 +284,11 @@ void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const N
     if (found != nullptr) {
         const Row row = *found;
         if (row.line != nullptr && row.line->Session() == session_) row.line->Refresh(&now);
-        if (row.bar != nullptr && row.bar->Session() == session_) row.bar->Refresh(&now);
+        // A bound bar has followed every version of its player since it was bound, so
+        // when only the status changed it shows `now` already and is not touched. (A
+        // record new to the session comes with a copy of itself: its bar is asked.)
+        const bool onlyTheStatus = now.statusText != before.statusText && CharacterBar::ShowsAlike(now, before);
+        if (!onlyTheStatus && row.bar != nullptr && row.bar->Session() == session_) row.bar->Refresh(&now);
     }
     UpdateTitles();
 }

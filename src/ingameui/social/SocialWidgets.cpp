@@ -463,6 +463,12 @@ void CharacterBar::OnPlayerChanged(const Network::KnownPlayerRecord& now, const 
 
 void CharacterBar::Refresh() { Refresh(FindAccount(session_, account_)); }
 
+bool CharacterBar::ShowsAlike(const Network::KnownPlayerRecord& a, const Network::KnownPlayerRecord& b)
+{
+    return a.characterName == b.characterName && a.level == b.level && a.characterClass == b.characterClass &&
+           a.area == b.area && a.online == b.online;
+}
+
 bool CharacterBar::Shown::Matches(const Network::KnownPlayerRecord& record) const
 {
     return valid && characterName == record.characterName && level == record.level &&

@@ -173,6 +173,8 @@ public:
     // As AccountLine::Refresh.
     void Refresh(const Network::KnownPlayerRecord* record);
     void OnMouseDown(MouseEvent& event) override;
+    // Whether a bar shows two records alike (it shows no status).
+    static bool ShowsAlike(const Network::KnownPlayerRecord& a, const Network::KnownPlayerRecord& b);
 
     const std::wstring& Account() const { return account_; }
     Network::InstanceSession* Session() const { return session_; }

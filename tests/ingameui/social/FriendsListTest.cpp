@@ -42,6 +42,25 @@ protected:
         return dynamic_cast<UI::InvitationNotice&>(*row->Children().At(row->Children().Count() - 1));
     }
 
+    // `steps` random changes of the accounts' players and friend entries, a frame now and
+    // then and one at the end.
+    void RandomEvents(const Names& accounts, int steps, uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        List();
+        for (int step = 0; step < steps; ++step) {
+            const std::wstring& account = accounts[random() % accounts.size()];
+            switch (random() % 4) {
+            case 0: Player({.account = account, .online = random() % 2 == 0}); break;
+            case 1: PlayerGone(account); break;
+            case 2: Friend(static_cast<uint32_t>(random() % 3 + 1) & 3u, account); break;
+            default: Friend(4, account); break;
+            }
+            if (random() % 3 == 0) Tick();
+        }
+        Tick();
+    }
+
     std::unique_ptr<UI::FriendsList> list_;
 };
 
@@ -149,22 +168,42 @@ TEST_F(Friends, TwoChangesInOneFrameLeaveOneRowInTheLastCategory)
     EXPECT_EQ(Title(Category::Online), L"- <colour:rgb(255,255,255)>{1} Online -");
 }
 
+TEST_F(Friends, ABarFollowsItsPlayerWhetherOnlyTheStatusOrMoreChanged)
+{
+    Player({.account = L"ann", .level = 12, .status = L"here"});
+    Friend(1, L"ann");
+    List();
+    const auto bar = [&] {
+        return dynamic_cast<const UI::CharacterBar*>(List().RowOf(L"ann")->Children().At(1));
+    };
+    ASSERT_NE(bar(), nullptr);
+    struct Case {
+        const char* what;
+        bool forgotten;   // the session forgets the player first: it comes back as new
+        uint32_t level;
+        const wchar_t* status;
+    };
+    const Case cases[] = {
+        {"the status alone", false, 12, L"away"},
+        {"the level and the status", false, 30, L"back"},
+        {"the level alone", false, 31, L"back"},
+        {"forgotten, back with another level", true, 40, L"back"},
+        {"forgotten, back with another level and status", true, 41, L"gone"},
+        {"the status alone again", false, 41, L"here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.forgotten) PlayerGone(L"ann");
+        Player({.account = L"ann", .level = c.level, .status = c.status});
+        Tick();
+        const std::wstring level = L"Level " + std::to_wstring(c.level);
+        EXPECT_EQ(bar()->InfoLabel().GetText().substr(0, level.size()), level);
+    }
+}
+
 TEST_F(Friends, RandomEventOrdersKeepOneRowPerListedFriend)
 {
-    const Names accounts{L"ann", L"bob", L"cat", L"dan", L"eve"};
-    std::mt19937 random(99);
-    List();
-    for (int step = 0; step < 400; ++step) {
-        const std::wstring& account = accounts[random() % accounts.size()];
-        switch (random() % 4) {
-        case 0: Player({.account = account, .online = random() % 2 == 0}); break;
-        case 1: PlayerGone(account); break;
-        case 2: Friend(static_cast<uint32_t>(random() % 3 + 1) & 3u, account); break;
-        default: Friend(4, account); break;
-        }
-        if (random() % 3 == 0) Tick();
-    }
-    Tick();
+    RandomEvents({L"ann", L"bob", L"cat", L"dan", L"eve"}, 400, 99);
     size_t shown = 0;
     for (const Category category : {Category::Online, Category::Invitations, Category::Offline})
         shown += List().Accounts(category).size();
@@ -178,18 +217,7 @@ TEST_F(Friends, ManyFriendsComingAndGoingEachKeepTheirOwnRow)
     // with every change then reaching its own row.
     Names accounts;
     for (int i = 0; i < 120; ++i) accounts.push_back(L"friend" + std::to_wstring(i));
-    std::mt19937 random(7);
-    List();
-    for (int step = 0; step < 1200; ++step) {
-        const std::wstring& account = accounts[random() % accounts.size()];
-        switch (random() % 4) {
-        case 0: Player({.account = account, .online = random() % 2 == 0}); break;
-        case 1: Friend(4, account); break;
-        default: Friend(1, account); break;
-        }
-        if (random() % 7 == 0) Tick();
-    }
-    Tick();
+    RandomEvents(accounts, 1200, 7);
     for (const std::wstring& account : accounts) {
         SCOPED_TRACE(testing::Message() << std::string(account.begin(), account.end()));
         const UI::Control* row = List().RowOf(account);
