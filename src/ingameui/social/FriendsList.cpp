@@ -283,11 +283,15 @@ void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const N
     // row just made refreshes when it is bound at the next update.
     if (found != nullptr) {
         const Row row = *found;
-        if (row.line != nullptr && row.line->Session() == session_) row.line->Refresh(&now);
-        // A bound bar has followed every version of its player since it was bound, so
-        // when only the status changed it shows `now` already and is not touched. (A
-        // record new to the session comes with a copy of itself: its bar is asked.)
+        // A bound line and bar have followed every version of their player since they
+        // were bound: when only the status changed, the line sets its status alone and
+        // the bar shows `now` already. (A record new to the session comes with a copy of
+        // itself: both are then refreshed in full.)
         const bool onlyTheStatus = now.statusText != before.statusText && CharacterBar::ShowsAlike(now, before);
+        if (row.line != nullptr && row.line->Session() == session_) {
+            if (onlyTheStatus) row.line->RefreshStatus(now);
+            else row.line->Refresh(&now);
+        }
         if (!onlyTheStatus && row.bar != nullptr && row.bar->Session() == session_) row.bar->Refresh(&now);
     }
     UpdateTitles();

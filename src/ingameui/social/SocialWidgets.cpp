@@ -314,6 +314,14 @@ void AccountLine::Refresh(const Network::KnownPlayerRecord* record)
     if (options_ != nullptr) options_->CentreVertically();
 }
 
+void AccountLine::RefreshStatus(const Network::KnownPlayerRecord& record)
+{
+    // A line not drawn up for its player yet, or to be measured anew, goes the whole way.
+    if (!shown_.valid) return Refresh(&record);
+    known_ = true;
+    if ((flags_ & kKeepInfoText) == 0) ShowStatus(record);
+}
+
 void AccountLine::UpdateStatusText()
 {
     if ((flags_ & kKeepInfoText) != 0) return;

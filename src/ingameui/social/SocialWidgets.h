@@ -96,6 +96,9 @@ public:
     void Refresh();
     // With the session's record of the account already found (null: not known).
     void Refresh(const Network::KnownPlayerRecord* record);
+    // As Refresh(&record), for an owner that routes every change of the player to the line
+    // and knows that only the status changed since the last one.
+    void RefreshStatus(const Network::KnownPlayerRecord& record);
     void UpdateStatusText();
     std::wstring GetInfoText() const;
     // The owner's own info text (with kKeepInfoText the status never replaces it).

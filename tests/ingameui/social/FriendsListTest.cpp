@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <random>
 
 namespace {
@@ -198,6 +199,31 @@ TEST_F(Friends, ABarFollowsItsPlayerWhetherOnlyTheStatusOrMoreChanged)
         Tick();
         const std::wstring level = L"Level " + std::to_wstring(c.level);
         EXPECT_EQ(bar()->InfoLabel().GetText().substr(0, level.size()), level);
+    }
+}
+
+TEST_F(Friends, AnInvitationsLineFollowsItsPlayerOfflineAndBack)
+{
+    // An invitation stays in its category whatever its player does: the line follows.
+    Player({.account = L"ivy", .status = L"hi"});
+    Friend(2, L"ivy");
+    List();
+    const auto line = [&] { return dynamic_cast<const UI::AccountLine*>(List().RowOf(L"ivy")->Children().At(0)); };
+    ASSERT_NE(line(), nullptr);
+    const uint32_t online = line()->NameLabel().GetForegroundColour();
+    const uint32_t offline = 0xFF808080u;
+    ASSERT_NE(online, offline);
+    struct Case {
+        bool online;
+        const wchar_t* status;
+    };
+    for (const Case& c : {Case{false, L"bye"}, Case{false, L"still away"}, Case{true, L"back"}, Case{true, L"here"}}) {
+        SCOPED_TRACE(testing::Message() << c.online << " " << std::string(c.status, c.status + std::wcslen(c.status)));
+        Player({.account = L"ivy", .online = c.online, .status = c.status});
+        Tick();
+        EXPECT_EQ(List().Accounts(Category::Invitations), Names{L"ivy"});
+        EXPECT_EQ(line()->NameLabel().GetForegroundColour(), c.online ? online : offline);
+        EXPECT_EQ(line()->StatusTooltip().GetText(), c.status);
     }
 }
 
