@@ -12,7 +12,9 @@
 #include "ui/controls/ScrollableFrame.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace UI {
 
@@ -64,8 +66,97 @@ SocialCategory& FriendsList::CategoryOf(Category category) const { return *categ
 
 Control* FriendsList::RowOf(const std::wstring& account) const
 {
-    const auto found = rows_.find(account);
-    return found == rows_.end() ? nullptr : found->second.control;
+    const Row* row = FindRow(account);
+    return row == nullptr ? nullptr : row->control;
+}
+
+const FriendsList::Row* FriendsList::FindRow(std::wstring_view account) const
+{
+    if (slots_.empty()) return nullptr;
+    const uint64_t hash = std::hash<std::wstring_view>{}(account);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots_[at];
+        if (slot == 0) return nullptr;
+        const Row& row = rows_[slot - 1];
+        if (row.hash == hash && KeyOf(row) == account) return &row;
+    }
+}
+
+FriendsList::Row* FriendsList::FindRow(std::wstring_view account)
+{
+    return const_cast<Row*>(std::as_const(*this).FindRow(account));
+}
+
+size_t FriendsList::SlotOf(size_t index) const
+{
+    const size_t mask = slots_.size() - 1;
+    size_t at = rows_[index].hash & mask;
+    while (slots_[at] != index + 1) at = (at + 1) & mask;
+    return at;
+}
+
+void FriendsList::PlaceRow(size_t index)
+{
+    const size_t mask = slots_.size() - 1;
+    size_t at = rows_[index].hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<uint32_t>(index + 1);
+}
+
+void FriendsList::Rehash(size_t slots)
+{
+    slots_.assign(slots, 0);
+    for (size_t index = 0; index < rows_.size(); ++index) PlaceRow(index);
+}
+
+FriendsList::Row& FriendsList::InsertRow(std::wstring_view account)
+{
+    if ((rows_.size() + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(16, slots_.size() * 2));
+    Row row;
+    row.hash = std::hash<std::wstring_view>{}(account);
+    row.keyAt = static_cast<uint32_t>(keys_.size());
+    row.keyLength = static_cast<uint32_t>(account.size());
+    keys_.append(account);
+    rows_.push_back(row);
+    PlaceRow(rows_.size() - 1);
+    return rows_.back();
+}
+
+void FriendsList::EraseRow(size_t index)
+{
+    // The slot is emptied by moving later slots of the same run back into it, so that
+    // every row stays reachable from its home slot without tombstones.
+    const size_t mask = slots_.size() - 1;
+    size_t hole = SlotOf(index);
+    for (size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
+        const size_t home = rows_[slots_[next] - 1].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+    }
+    slots_[hole] = 0;
+    deadKeys_ += rows_[index].keyLength;
+    // The last row fills the gap.
+    const size_t last = rows_.size() - 1;
+    if (index != last) {
+        slots_[SlotOf(last)] = static_cast<uint32_t>(index + 1);
+        rows_[index] = rows_[last];
+    }
+    rows_.pop_back();
+    // The accounts of removed rows are dropped once they fill half the text.
+    if (deadKeys_ * 2 > keys_.size()) {
+        std::wstring kept;
+        kept.reserve(keys_.size() - deadKeys_);
+        for (Row& row : rows_) {
+            const std::wstring_view key = KeyOf(row);
+            row.keyAt = static_cast<uint32_t>(kept.size());
+            kept.append(key);
+        }
+        keys_ = std::move(kept);
+        deadKeys_ = 0;
+    }
 }
 
 std::vector<std::wstring> FriendsList::Accounts(Category category) const
@@ -93,8 +184,8 @@ void FriendsList::Route(const std::wstring& account, bool isFriend, const Networ
 FriendsList::Row* FriendsList::CreateRow(const std::wstring& account, Category category)
 {
     VerticalLayout& list = CategoryOf(category).List();
-    if (const auto existing = rows_.find(account); existing != rows_.end()) {
-        if (existing->second.category == category) return nullptr;
+    if (const Row* existing = FindRow(account)) {
+        if (existing->category == category) return nullptr;
         RemoveRow(account);
     }
     auto* control = AppendNew<VerticalLayout>(list);
@@ -102,8 +193,9 @@ FriendsList::Row* FriendsList::CreateRow(const std::wstring& account, Category c
     control->SetWidth(list.GetWidth());
     control->SetAutoSpan(true, false);
     control->SetAutoSize(false, true);
-    Row& row = rows_[account];
-    row = {control, category, nullptr, nullptr};
+    Row& row = InsertRow(account);
+    row.control = control;
+    row.category = category;
     return &row;
 }
 
@@ -160,10 +252,10 @@ void FriendsList::AddInvitationRow(const std::wstring& account)
 
 void FriendsList::RemoveRow(const std::wstring& account)
 {
-    const auto found = rows_.find(account);
-    if (found == rows_.end()) return;
-    toDelete_.push_back(found->second.control);
-    rows_.erase(found);
+    const Row* row = FindRow(account);
+    if (row == nullptr) return;
+    toDelete_.push_back(row->control);
+    EraseRow(static_cast<size_t>(row - rows_.data()));
 }
 
 void FriendsList::OnFriendChanged(const std::wstring& account, const bool& isFriend, const bool&)
@@ -174,25 +266,33 @@ void FriendsList::OnFriendChanged(const std::wstring& account, const bool& isFri
 
 void FriendsList::OnFriendRemoved(const std::wstring& account) { RemoveRow(account); }
 
-void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord&)
+void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before)
 {
     if (session_ == nullptr) return;
     // An account without a row is not listed; a listed one is a friend unless its row
     // stands among the invitations.
-    auto found = rows_.find(now.playerName);
-    if (found == rows_.end()) return;
+    const Row* found = FindRow(now.playerName);
+    if (found == nullptr) return;
     // A row already in its category stays; another is made there.
-    const bool isFriend = found->second.category != Category::Invitations;
-    if (found->second.category != CategoryFor(isFriend, &now)) {
+    const bool isFriend = found->category != Category::Invitations;
+    if (found->category != CategoryFor(isFriend, &now)) {
         Route(now.playerName, isFriend, &now);
-        found = rows_.find(now.playerName);
+        found = FindRow(now.playerName);
     }
     // Only the changed player's row follows the change, from the record it came with; a
     // row just made refreshes when it is bound at the next update.
-    if (found != rows_.end()) {
-        const Row& row = found->second;
-        if (row.line != nullptr && row.line->Session() == session_) row.line->Refresh(&now);
-        if (row.bar != nullptr && row.bar->Session() == session_) row.bar->Refresh(&now);
+    if (found != nullptr) {
+        const Row row = *found;
+        // A bound line and bar have followed every version of their player since they
+        // were bound: when only the status changed, the line sets its status alone and
+        // the bar shows `now` already. (A record new to the session comes with a copy of
+        // itself: both are then refreshed in full.)
+        const bool onlyTheStatus = now.statusText != before.statusText && CharacterBar::ShowsAlike(now, before);
+        if (row.line != nullptr && row.line->Session() == session_) {
+            if (onlyTheStatus) row.line->RefreshStatus(now);
+            else row.line->Refresh(&now);
+        }
+        if (!onlyTheStatus && row.bar != nullptr && row.bar->Session() == session_) row.bar->Refresh(&now);
     }
     UpdateTitles();
 }

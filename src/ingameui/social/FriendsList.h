@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace Network {
@@ -51,11 +51,25 @@ private:
     // An account's row and the parts a change of its player reaches, kept when the row is
     // made so that a change finds them without looking through the row.
     struct Row {
+        uint64_t hash = 0;
+        // The account, in keys_.
+        uint32_t keyAt = 0, keyLength = 0;
         Control* control = nullptr;
         Category category = Category::Online;
         AccountLine* line = nullptr;
         CharacterBar* bar = nullptr;
     };
+
+    // The rows by account. A row found stays where it is until a row is made or removed.
+    Row* FindRow(std::wstring_view account);
+    const Row* FindRow(std::wstring_view account) const;
+    Row& InsertRow(std::wstring_view account);
+    void EraseRow(size_t index);
+    std::wstring_view KeyOf(const Row& row) const { return std::wstring_view(keys_).substr(row.keyAt, row.keyLength); }
+    // The slot holding row `index`.
+    size_t SlotOf(size_t index) const;
+    void PlaceRow(size_t index);
+    void Rehash(size_t slots);
 
     // The record (null: not known) says whether a friend is online.
     void Route(const std::wstring& account, bool isFriend, const Network::KnownPlayerRecord* record);
@@ -76,8 +90,16 @@ private:
     ScrollableFrame* scroll_ = nullptr;
     VerticalLayout* layout_ = nullptr;
     SocialCategory* categories_[3] = {};
-    // Every account the session lists has a row here, from its listing to its removal.
-    std::unordered_map<std::wstring, Row> rows_;
+    // Every account the session lists has a row here, from its listing to its removal:
+    // the rows side by side with their accounts packed into one text, found through an
+    // open-addressed table (at most half full, probed linearly) of row numbers. A change
+    // of a player then reads a few lines that stay in the cache, not a node and a key of
+    // its own for every row.
+    std::vector<Row> rows_;
+    std::wstring keys_;
+    size_t deadKeys_ = 0;
+    // Row number + 1; 0 is empty.
+    std::vector<uint32_t> slots_;
     std::vector<Control*> toDelete_;
     std::vector<AccountLine*> linesToBind_;
     std::vector<CharacterBar*> barsToBind_;

@@ -188,6 +188,21 @@ std::wstring LocalCharacterName(const Network::InstanceSession* session)
 
 // ---- AccountLine
 
+// The status tooltip catches up with its line as it shows.
+class AccountLine::Tooltip final : public Label {
+public:
+    explicit Tooltip(const AccountLine& line) : line_(line) {}
+    std::unique_ptr<Control> Clone() const override { return nullptr; }
+    void OnTooltipShown(bool shown) override
+    {
+        if (shown) line_.CatchUpTooltip();
+        Label::OnTooltipShown(shown);
+    }
+
+private:
+    const AccountLine& line_;
+};
+
 AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session, uint32_t flags)
     : flags_(flags), account_(std::move(account))
 {
@@ -210,7 +225,7 @@ AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session
     info_->SetShadowColour(kOpaqueBlack);
     info_->MouseDown.Add(this, &AccountLine::OnInfoMouseDown);
 
-    auto tooltip = std::make_unique<Label>();
+    auto tooltip = std::make_unique<Tooltip>(*this);
     tooltip_ = tooltip.get();
     tooltip_->SetMaxWidth(kTooltipWidth);
     tooltip_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
@@ -262,6 +277,8 @@ void AccountLine::Refresh(const Network::KnownPlayerRecord* record)
         // The owner's text (a notice's "sent you ...") is the line's whole point: it
         // stays when the player is not known.
         if ((flags_ & kKeepInfoText) == 0) info_->SetText(L"");
+        tooltipBehind_ = false;
+        status_.clear();
         tooltip_->SetText(L"");
         if (options_ != nullptr) options_->SetEnabled(false);
         return;
@@ -297,6 +314,14 @@ void AccountLine::Refresh(const Network::KnownPlayerRecord* record)
     if (options_ != nullptr) options_->CentreVertically();
 }
 
+void AccountLine::RefreshStatus(const Network::KnownPlayerRecord& record)
+{
+    // A line not drawn up for its player yet, or to be measured anew, goes the whole way.
+    if (!shown_.valid) return Refresh(&record);
+    known_ = true;
+    if ((flags_ & kKeepInfoText) == 0) ShowStatus(record);
+}
+
 void AccountLine::UpdateStatusText()
 {
     if ((flags_ & kKeepInfoText) != 0) return;
@@ -304,9 +329,25 @@ void AccountLine::UpdateStatusText()
     if (record != nullptr) ShowStatus(*record);
 }
 
+Label& AccountLine::StatusTooltip() const
+{
+    CatchUpTooltip();
+    return *tooltip_;
+}
+
+void AccountLine::CatchUpTooltip() const
+{
+    if (!tooltipBehind_) return;
+    tooltipBehind_ = false;
+    tooltip_->SetText(status_);
+}
+
 void AccountLine::ShowStatus(const Network::KnownPlayerRecord& record)
 {
-    tooltip_->SetText(record.statusText);
+    status_ = record.statusText;
+    tooltipBehind_ = true;
+    // A tooltip on the screen follows at once.
+    if (info_->IsShowingTooltip()) CatchUpTooltip();
     // A status that fits is shown as it stands, without a copy (the usual case: the label
     // then takes it into the room its text already has).
     const bool cut = TextWidth(*info_, record.statusText) > info_->GetWidth();
@@ -429,6 +470,12 @@ void CharacterBar::OnPlayerChanged(const Network::KnownPlayerRecord& now, const 
 }
 
 void CharacterBar::Refresh() { Refresh(FindAccount(session_, account_)); }
+
+bool CharacterBar::ShowsAlike(const Network::KnownPlayerRecord& a, const Network::KnownPlayerRecord& b)
+{
+    return a.characterName == b.characterName && a.level == b.level && a.characterClass == b.characterClass &&
+           a.area == b.area && a.online == b.online;
+}
 
 bool CharacterBar::Shown::Matches(const Network::KnownPlayerRecord& record) const
 {

@@ -96,6 +96,9 @@ public:
     void Refresh();
     // With the session's record of the account already found (null: not known).
     void Refresh(const Network::KnownPlayerRecord* record);
+    // As Refresh(&record), for an owner that routes every change of the player to the line
+    // and knows that only the status changed since the last one.
+    void RefreshStatus(const Network::KnownPlayerRecord& record);
     void UpdateStatusText();
     std::wstring GetInfoText() const;
     // The owner's own info text (with kKeepInfoText the status never replaces it).
@@ -111,7 +114,8 @@ public:
     Network::InstanceSession* Session() const { return session_; }
     Label& NameLabel() const { return *name_; }
     Label& InfoLabel() const { return *info_; }
-    Label& StatusTooltip() const { return *tooltip_; }
+    // The tooltip holding the full status (given it first when it is behind).
+    Label& StatusTooltip() const;
     // Null without kOptionsButton.
     ButtonBase* OptionsButton() const { return options_; }
     const ImageReference& MiddleImage() const { return middle_; }
@@ -121,8 +125,12 @@ public:
     Utility::CallbackList<> Clicked;
 
 private:
+    class Tooltip;
+
     void OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before);
     void ShowStatus(const Network::KnownPlayerRecord& record);
+    // Gives the tooltip the status it is behind on, if any.
+    void CatchUpTooltip() const;
     void OnInfoMouseDown(Control*, MouseEvent* event);
     void OnOptionsClicked(Control*) { OpenAccountMenu(account_); }
 
@@ -130,8 +138,13 @@ private:
     Network::InstanceSession* session_ = nullptr;
     uint32_t flags_ = 0;
     bool known_ = false;
+    // The tooltip is behind on `status_`: it takes the status when it shows or is asked
+    // for, not at every change (a list of many lines changes statuses far more often
+    // than anyone hovers one, and the tooltip lays its text out again for each).
+    mutable bool tooltipBehind_ = false;
     Label* info_ = nullptr;
     Label* tooltip_ = nullptr;
+    std::wstring status_;
     // The name and online state the line was last drawn up for (valid false: none): a
     // change of the status alone only sets the status text again.
     struct Shown {
@@ -163,6 +176,8 @@ public:
     // As AccountLine::Refresh.
     void Refresh(const Network::KnownPlayerRecord* record);
     void OnMouseDown(MouseEvent& event) override;
+    // Whether a bar shows two records alike (it shows no status).
+    static bool ShowsAlike(const Network::KnownPlayerRecord& a, const Network::KnownPlayerRecord& b);
 
     const std::wstring& Account() const { return account_; }
     Network::InstanceSession* Session() const { return session_; }

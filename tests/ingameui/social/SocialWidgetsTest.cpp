@@ -4,6 +4,7 @@
 #include "SocialFixture.h"
 
 #include "ingameui/social/SocialWidgets.h"
+#include "ingameui/windows/WindowConstants.h"
 #include "items/CharacterTables.h"
 #include "ui/ImageReference.h"
 #include "ui/controls/ClickableFrame.h"
@@ -110,6 +111,42 @@ TEST_F(AccountLines, AStatusIsCutToTheInfoLabelsWidth)
         else
             EXPECT_LE(InfoWidth(line, kept), c.width - ellipsis);
     }
+}
+
+TEST_F(AccountLines, TheStatusTooltipHasTheLatestStatusWheneverItShows)
+{
+    Player({.account = L"ann", .status = L"first"});
+    auto& line = *UI::AppendNew<UI::AccountLine>(hud.Root(), L"ann", &Session(), UI::AccountLine::kRightCap);
+    line.SetWidth(700.0f);
+    UI::Label& info = line.InfoLabel();
+    // Read through the info label, as the root draws it: the line's own accessor would
+    // bring it up to date first.
+    auto& tooltip = dynamic_cast<UI::Label&>(*info.GetTooltipPart(0));
+    // The tooltip sizes itself to its text: 880 at most, padding 5 all round.
+    const auto sizeFor = [&](const std::wstring& text) {
+        return UI::MeasureText(tooltip.GetFormatFlags(), tooltip.GetFont(), 870.0f, text).x + 10.0f;
+    };
+    const std::wstring longer = L"out hunting in the marsh until the moon is up";
+    for (const std::wstring& status : {std::wstring(L"second"), longer}) Player({.account = L"ann", .status = status});
+    info.ShowTooltip(true);
+    ASSERT_TRUE(info.IsShowingTooltip());
+    EXPECT_EQ(tooltip.GetText(), longer);
+    EXPECT_EQ(tooltip.GetWidth(), sizeFor(longer));
+    // Shown, it follows each change at once.
+    Player({.account = L"ann", .status = L"back"});
+    EXPECT_EQ(tooltip.GetText(), L"back");
+    EXPECT_EQ(tooltip.GetWidth(), sizeFor(L"back"));
+    info.HideTooltip();
+    Player({.account = L"ann", .status = L"asleep"});
+    info.ShowTooltip(true);
+    EXPECT_EQ(tooltip.GetText(), L"asleep");
+    info.HideTooltip();
+    Player({.account = L"ann", .status = L"awake"});
+    EXPECT_EQ(line.StatusTooltip().GetText(), L"awake");
+    // A line whose player is not known any more has an empty tooltip.
+    line.SetSession(nullptr);
+    info.ShowTooltip(true);
+    EXPECT_EQ(tooltip.GetText(), L"");
 }
 
 TEST_F(AccountLines, FlagsGiveTheCapTheOptionsButtonAndAKeptInfoText)
