@@ -75,6 +75,17 @@ int32_t Snap(float value)
     return Utility::CheckedFloatToInt<int32_t>(value + 0.5f);
 }
 
+// A quad's triangles a b c and b d c.
+void WriteQuad(BatchVertex* out, const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d)
+{
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = b;
+    out[4] = d;
+    out[5] = c;
+}
+
 }  // namespace
 
 SpriteBatch::SpriteBatch()
@@ -251,16 +262,10 @@ void SpriteBatch::AddQuad(const BatchVertex& a, const BatchVertex& b, const Batc
         return;
     }
     // Made whole before any is stored: the corners may not lie in the buffer.
-    const uint32_t colour = vertexColour_;
-    const float saturation = saturation_;
-    const BatchVertex v0{a.x, a.y, a.z, a.u, a.v, colour, saturation}, v1{b.x, b.y, b.z, b.u, b.v, colour, saturation},
-        v2{c.x, c.y, c.z, c.u, c.v, colour, saturation}, v3{d.x, d.y, d.z, d.u, d.v, colour, saturation};
-    out[0] = v0;
-    out[1] = v1;
-    out[2] = v2;
-    out[3] = v1;
-    out[4] = v3;
-    out[5] = v2;
+    WriteQuad(out, BatchVertex{a.x, a.y, a.z, a.u, a.v, vertexColour_, saturation_},
+              BatchVertex{b.x, b.y, b.z, b.u, b.v, vertexColour_, saturation_},
+              BatchVertex{c.x, c.y, c.z, c.u, c.v, vertexColour_, saturation_},
+              BatchVertex{d.x, d.y, d.z, d.u, d.v, vertexColour_, saturation_});
     QuadStored();
 }
 
@@ -272,17 +277,10 @@ void SpriteBatch::AddRect(float x0, float y0, float x1, float y1, float u0, floa
                 BatchVertex{x1, y1, 0.0f, u1, v1});
         return;
     }
-    const uint32_t colour = vertexColour_;
-    const float saturation = saturation_;
-    const BatchVertex topLeft{x0, y0, 0.0f, u0, v0, colour, saturation},
-        bottomLeft{x0, y1, 0.0f, u0, v1, colour, saturation}, topRight{x1, y0, 0.0f, u1, v0, colour, saturation},
-        bottomRight{x1, y1, 0.0f, u1, v1, colour, saturation};
-    out[0] = topLeft;
-    out[1] = bottomLeft;
-    out[2] = topRight;
-    out[3] = bottomLeft;
-    out[4] = bottomRight;
-    out[5] = topRight;
+    WriteQuad(out, BatchVertex{x0, y0, 0.0f, u0, v0, vertexColour_, saturation_},
+              BatchVertex{x0, y1, 0.0f, u0, v1, vertexColour_, saturation_},
+              BatchVertex{x1, y0, 0.0f, u1, v0, vertexColour_, saturation_},
+              BatchVertex{x1, y1, 0.0f, u1, v1, vertexColour_, saturation_});
     QuadStored();
 }
 
