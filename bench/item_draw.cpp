@@ -6,8 +6,11 @@
 // The item controls draw eight pictures each (the art, four sockets, three links), the
 // plain pictures one: the frame is also measured against the same 480 pictures drawn as
 // plain picture controls at the same places, for the cost of the item controls alone.
+// Each frame is recorded whole on the headless device (scene, draws and present), as the
+// game records it.
 #include "BenchMedian.h"
 #include "ItemBench.h"
+#include "QuadBench.h"
 
 #include "Resource/ResourceManager.h"
 #include "ingameui/items/ItemControls.h"
@@ -95,7 +98,7 @@ void DrawPictures(benchmark::State& state)
     }
     Median(state, [&] {
         stage.root->Update(16);
-        stage.root->Render();
+        Bench::RecordFrame(stage.device, *stage.root);
     });
     stage.root->GetRootFrame()->Children().Delete(frame);
 }
@@ -129,7 +132,7 @@ void DrawSamePicturesAsPictures(benchmark::State& state)
     }
     Median(state, [&] {
         stage.root->Update(16);
-        stage.root->Render();
+        Bench::RecordFrame(stage.device, *stage.root);
     });
     stage.root->GetRootFrame()->Children().Delete(frame);
 }
@@ -152,7 +155,7 @@ void DrawItemControlsWithSockets(benchmark::State& state)
     }
     Median(state, [&] {
         stage.root->Update(16);
-        stage.root->Render();
+        Bench::RecordFrame(stage.device, *stage.root);
     });
     stage.root->GetRootFrame()->Children().Delete(frame);
 }

@@ -343,7 +343,17 @@ private:
     void Append(Command command, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
                 uint32_t f = 0, uint64_t object = 0)
     {
-        stream_.push_back(Record{command, a, b, c, d, e, f, object});
+        // Filled in place: a record built aside and copied in is read back while its
+        // stores are still on their way, a stall at every call.
+        Record& record = stream_.emplace_back();
+        record.command = command;
+        record.a = a;
+        record.b = b;
+        record.c = c;
+        record.d = d;
+        record.e = e;
+        record.f = f;
+        record.object = object;
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
     HRESULT SetBoolConstants(Command command, uint32_t start, const int32_t* values, uint32_t count);

@@ -3,16 +3,31 @@
 
 #include "app/MathHelpers.h"
 
+#include <array>
 #include <cmath>
 
 namespace UI {
 
 namespace {
 
+// The power of each of the 256 channel values, worked out once: a drawing's colour
+// changes with every dimmed or tinted control.
+const std::array<uint8_t, 256>& LinearChannels()
+{
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> values{};
+        for (uint32_t value = 0; value < 256; ++value) {
+            const float linear = std::pow(static_cast<float>(value) / 255.0f, 2.2f) * 255.0f;
+            values[value] = static_cast<uint8_t>(Utility::CheckedFloatToInt<uint32_t>(linear));
+        }
+        return values;
+    }();
+    return table;
+}
+
 uint32_t ChannelToLinear(uint32_t value)
 {
-    const float linear = std::pow(static_cast<float>(value) / 255.0f, 2.2f) * 255.0f;
-    return Utility::CheckedFloatToInt<uint32_t>(linear);
+    return LinearChannels()[value & 0xFF];
 }
 
 float Channel(uint32_t argb, int shift)
@@ -42,6 +57,7 @@ uint32_t PackColourARGB(float alpha, float red, float green, float blue)
 
 uint32_t ScaleColourRGB(uint32_t argb, float factor)
 {
+    if (factor == 1.0f) return argb;
     auto scaled = [&](int shift) { return Byte(static_cast<float>((argb >> shift) & 0xFF) * factor) << shift; };
     return (argb & 0xFF000000u) | scaled(16) | scaled(8) | scaled(0);
 }

@@ -38,7 +38,8 @@ void Queue(const ImageReference& image, const std::array<Corner, 4>& corners, co
     if (texture == nullptr || context.batch == nullptr) return;
     SpriteBatch& batch = *context.batch;
     batch.SetTexture(texture);
-    BatchVertex v[4];
+    // The corners go straight into the batch's call (an array of them would be cleared
+    // first, for every picture drawn).
     if (corners[0].at.x == corners[1].at.x && corners[2].at.x == corners[3].at.x &&
         corners[0].at.y == corners[2].at.y && corners[1].at.y == corners[3].at.y) {
         // Upright (as nearly every quad is): two columns and two rows to snap.
@@ -46,17 +47,23 @@ void Queue(const ImageReference& image, const std::array<Corner, 4>& corners, co
         const float x1 = SnapToPixel(corners[2].at.x, context.origin.x, context.scale.x);
         const float y0 = SnapToPixel(corners[0].at.y, context.origin.y, context.scale.y);
         const float y1 = SnapToPixel(corners[1].at.y, context.origin.y, context.scale.y);
-        v[0] = BatchVertex{x0, y0, 0.0f, corners[0].u, corners[0].v};
-        v[1] = BatchVertex{x0, y1, 0.0f, corners[1].u, corners[1].v};
-        v[2] = BatchVertex{x1, y0, 0.0f, corners[2].u, corners[2].v};
-        v[3] = BatchVertex{x1, y1, 0.0f, corners[3].u, corners[3].v};
-    } else {
-        for (size_t i = 0; i < 4; ++i) {
-            const PointF p = Snap(corners[i].at, context);
-            v[i] = BatchVertex{p.x, p.y, 0.0f, corners[i].u, corners[i].v};
+        if (corners[0].u == corners[1].u && corners[2].u == corners[3].u && corners[0].v == corners[2].v &&
+            corners[1].v == corners[3].v) {
+            batch.AddRect(x0, y0, x1, y1, corners[0].u, corners[0].v, corners[3].u, corners[3].v);
+            return;
         }
+        // A quarter turn of the texture.
+        batch.AddQuad(BatchVertex{x0, y0, 0.0f, corners[0].u, corners[0].v},
+                      BatchVertex{x0, y1, 0.0f, corners[1].u, corners[1].v},
+                      BatchVertex{x1, y0, 0.0f, corners[2].u, corners[2].v},
+                      BatchVertex{x1, y1, 0.0f, corners[3].u, corners[3].v});
+        return;
     }
-    batch.AddQuad(v[0], v[1], v[2], v[3]);
+    const auto vertex = [&](const Corner& corner) {
+        const PointF p = Snap(corner.at, context);
+        return BatchVertex{p.x, p.y, 0.0f, corner.u, corner.v};
+    };
+    batch.AddQuad(vertex(corners[0]), vertex(corners[1]), vertex(corners[2]), vertex(corners[3]));
 }
 
 // One tile of a tiled drawing: its rectangle in units and its texture rectangle, laid
@@ -256,9 +263,7 @@ void DrawImageTiled(const ImageReference& image, const DrawContext& context, flo
             batch.SetTexture(texture);
             textureSet = true;
         }
-        for (const Column& c : columns)
-            batch.AddQuad(BatchVertex{c.left, top, 0.0f, whole.u0, whole.v0}, BatchVertex{c.left, lower, 0.0f, whole.u0, v1},
-                          BatchVertex{c.right, top, 0.0f, c.u1, whole.v0}, BatchVertex{c.right, lower, 0.0f, c.u1, v1});
+        for (const Column& c : columns) batch.AddRect(c.left, top, c.right, lower, whole.u0, whole.v0, c.u1, v1);
     }
 }
 

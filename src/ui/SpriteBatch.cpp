@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace UI {
 
@@ -72,6 +73,17 @@ HRESULT Compile(const char* text, size_t length, const char* entry, const char* 
 int32_t Snap(float value)
 {
     return Utility::CheckedFloatToInt<int32_t>(value + 0.5f);
+}
+
+// A quad's triangles a b c and b d c.
+void WriteQuad(BatchVertex* out, const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d)
+{
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = b;
+    out[4] = d;
+    out[5] = c;
 }
 
 }  // namespace
@@ -213,43 +225,63 @@ HRESULT SpriteBatch::Flush()
     return wasLocked ? Begin() : S_OK;
 }
 
-void SpriteBatch::UpdateVertexColour()
+void SpriteBatch::ConvertVertexColour()
 {
-    // The conversion raises three channels to a power: it runs again only when the tint
-    // or the modulation changed.
-    if (tint_ != colourTint_ || modulation_ != colourModulation_) {
-        colourTint_ = tint_;
-        colourModulation_ = modulation_;
-        vertexColour_ = tint_ == 0xFFFFFFFFu && modulation_ == 0xFFFFFFFFu
-                            ? 0xFFFFFFFFu
-                            : ColourToLinear(PremultiplyAlpha(MultiplyColours(tint_, modulation_)));
+    // Converted only for a tint and modulation that are neither the last nor the one
+    // before.
+    if (tint_ == previousTint_ && modulation_ == previousModulation_) {
+        std::swap(colourTint_, previousTint_);
+        std::swap(colourModulation_, previousModulation_);
+        std::swap(vertexColour_, previousColour_);
+        return;
     }
+    previousTint_ = colourTint_;
+    previousModulation_ = colourModulation_;
+    previousColour_ = vertexColour_;
+    colourTint_ = tint_;
+    colourModulation_ = modulation_;
+    vertexColour_ = tint_ == 0xFFFFFFFFu && modulation_ == 0xFFFFFFFFu
+                        ? 0xFFFFFFFFu
+                        : ColourToLinear(PremultiplyAlpha(MultiplyColours(tint_, modulation_)));
+}
+
+void SpriteBatch::QuadStored()
+{
+    lockPointer_ += 6;
+    vertexCount_ += 6;
+    if (vertexCount_ >= int32_t(kVertexCapacity)) Flush();
 }
 
 void SpriteBatch::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d)
 {
+    BatchVertex* out = QuadRoom();
     // Where the buffer fills after the first triangle, it is drawn between the two.
-    if (lockPointer_ == nullptr || vertexCount_ + 6 > int32_t(kVertexCapacity)) {
+    if (out == nullptr) {
         AddTriangle(a, b, c);
         AddTriangle(b, d, c);
         return;
     }
-    UpdateVertexColour();
     // Made whole before any is stored: the corners may not lie in the buffer.
-    const uint32_t colour = vertexColour_;
-    const float saturation = saturation_;
-    const BatchVertex v0{a.x, a.y, a.z, a.u, a.v, colour, saturation}, v1{b.x, b.y, b.z, b.u, b.v, colour, saturation},
-        v2{c.x, c.y, c.z, c.u, c.v, colour, saturation}, v3{d.x, d.y, d.z, d.u, d.v, colour, saturation};
-    BatchVertex* out = lockPointer_;
-    out[0] = v0;
-    out[1] = v1;
-    out[2] = v2;
-    out[3] = v1;
-    out[4] = v3;
-    out[5] = v2;
-    lockPointer_ = out + 6;
-    vertexCount_ += 6;
-    if (vertexCount_ >= int32_t(kVertexCapacity)) Flush();
+    WriteQuad(out, BatchVertex{a.x, a.y, a.z, a.u, a.v, vertexColour_, saturation_},
+              BatchVertex{b.x, b.y, b.z, b.u, b.v, vertexColour_, saturation_},
+              BatchVertex{c.x, c.y, c.z, c.u, c.v, vertexColour_, saturation_},
+              BatchVertex{d.x, d.y, d.z, d.u, d.v, vertexColour_, saturation_});
+    QuadStored();
+}
+
+void SpriteBatch::AddRect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1)
+{
+    BatchVertex* out = QuadRoom();
+    if (out == nullptr) {
+        AddQuad(BatchVertex{x0, y0, 0.0f, u0, v0}, BatchVertex{x0, y1, 0.0f, u0, v1}, BatchVertex{x1, y0, 0.0f, u1, v0},
+                BatchVertex{x1, y1, 0.0f, u1, v1});
+        return;
+    }
+    WriteQuad(out, BatchVertex{x0, y0, 0.0f, u0, v0, vertexColour_, saturation_},
+              BatchVertex{x0, y1, 0.0f, u0, v1, vertexColour_, saturation_},
+              BatchVertex{x1, y0, 0.0f, u1, v0, vertexColour_, saturation_},
+              BatchVertex{x1, y1, 0.0f, u1, v1, vertexColour_, saturation_});
+    QuadStored();
 }
 
 void SpriteBatch::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c)

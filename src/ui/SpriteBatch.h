@@ -64,6 +64,10 @@ public:
     void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
     // The triangles a b c and b d c, as two AddTriangle calls would queue them.
     void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
+    // The upright quad from (x0, y0) to (x1, y1) showing the texture from (u0, v0) to
+    // (u1, v1), as AddQuad queues those corners: from values in hand, with no corners
+    // stored for the batch to read back.
+    void AddRect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
     // Makes the texture the one of the next triangles, drawing the queued ones first
     // when it differs.
     void SetTexture(Platform::IDirect3DBaseTexture9* texture);
@@ -115,7 +119,21 @@ public:
 
 private:
     // The vertex colour follows the tint and the modulation.
-    void UpdateVertexColour();
+    void UpdateVertexColour()
+    {
+        if (tint_ != colourTint_ || modulation_ != colourModulation_) ConvertVertexColour();
+    }
+    void ConvertVertexColour();
+    // Room for a quad's six vertices in the locked buffer with the vertex colour made
+    // current, or null when they do not all fit (the quad then goes as two triangles).
+    BatchVertex* QuadRoom()
+    {
+        if (lockPointer_ == nullptr || vertexCount_ + 6 > int32_t(kVertexCapacity)) return nullptr;
+        UpdateVertexColour();
+        return lockPointer_;
+    }
+    // The six vertices of QuadRoom are written.
+    void QuadStored();
     void SetScissor(const RectF& rect);
 
     Platform::ComPtr<Platform::ID3DXConstantTable> vertexConstants_;
@@ -142,6 +160,8 @@ private:
     int32_t spriteDepth_ = 0;
     // The vertex colour of the last tint and modulation.
     uint32_t colourTint_ = 0xFFFFFFFFu, colourModulation_ = 0xFFFFFFFFu, vertexColour_ = 0xFFFFFFFFu;
+    // The one before it: drawing goes back and forth between two (dimmed and plain controls).
+    uint32_t previousTint_ = 0xFFFFFFFFu, previousModulation_ = 0xFFFFFFFFu, previousColour_ = 0xFFFFFFFFu;
     std::vector<uint32_t> tintStack_;
     std::vector<float> saturationStack_;
     std::vector<RectF> clipStack_;

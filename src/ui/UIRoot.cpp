@@ -209,6 +209,8 @@ bool Reachable(uint32_t index, uint32_t from, bool forward)
 uint32_t OpacityAlpha(float opacity)
 {
     const double value = std::trunc(static_cast<double>(opacity) * 255.0);
+    // Opacities from 0 to 1 (nearly all) need no wrapping.
+    if (value >= 0.0 && value < 256.0) return static_cast<uint32_t>(value);
     if (!std::isfinite(value)) return 0;
     return static_cast<uint32_t>(Utility::CheckedFloatToInt<int64_t>(std::fmod(value, 256.0) + 256.0)) & 0xFFu;
 }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 using namespace Platform;
 
 namespace {
@@ -120,6 +124,86 @@ TEST(SpriteBatch, ColoursCarryOpacityTintAndSaturation)
     EXPECT_EQ(batch.ModulateColour(0x800000FFu), 0x801C1C1Cu);
     batch.PopSaturation();
     EXPECT_EQ(batch.ModulateColour(0xFFFF0000u), 0xFFFF0000u);
+}
+
+TEST(SpriteBatch, RectsQueueWhatQuadsOfTheirCornersQueue)
+{
+    // Triangles queued first decide where the quad lands: at the start, with room to
+    // spare, filling the buffer exactly, or with its second triangle past the end.
+    struct Case {
+        const char* name;
+        int before;
+        bool locked;
+        uint32_t tint;
+        float saturation;
+        std::vector<std::pair<uint32_t, uint32_t>> draws;  // first vertex, triangles
+    };
+    const Case cases[] = {
+        {"an empty buffer", 0, true, 0xFFFFFFFFu, 1.0f, {{0, 2}}},
+        {"tinted and greyed", 5, true, 0xFF808080u, 0.25f, {{0, 7}}},
+        {"filling the buffer", 998, true, 0xFFFFFFFFu, 1.0f, {{0, 1000}}},
+        {"past the end", 999, true, 0x80FF4000u, 0.5f, {{0, 1000}, {0, 1}}},
+        {"not locked", 0, false, 0xFFFFFFFFu, 1.0f, {}},
+    };
+    for (const Case& c : cases) {
+        const auto queue = [&c](bool rect) {
+            UiTest::BatchOnDevice on;
+            ComPtr<IDirect3DTexture9> texture;
+            on.device.CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive());
+            if (c.locked) EXPECT_EQ(on.batch.Begin(), S_OK);
+            on.batch.SetTexture(texture.Get());
+            for (int i = 0; i < c.before; ++i) AddQuadTriangle(on.batch, 1.0f);
+            on.batch.PushState(c.tint);
+            on.batch.PushSaturation(c.saturation);
+            if (rect)
+                on.batch.AddRect(1.5f, 2.5f, 40.5f, 30.5f, 0.25f, 0.125f, 0.75f, 0.5f);
+            else
+                on.batch.AddQuad(BatchVertex{1.5f, 2.5f, 0, 0.25f, 0.125f}, BatchVertex{1.5f, 30.5f, 0, 0.25f, 0.5f},
+                                 BatchVertex{40.5f, 2.5f, 0, 0.75f, 0.125f}, BatchVertex{40.5f, 30.5f, 0, 0.75f, 0.5f});
+            on.batch.End();
+            std::vector<std::pair<uint32_t, uint32_t>> draws;
+            for (const Record& r : on.Draws()) draws.emplace_back(r.b, r.c);
+            const auto& bytes = on.batch.GetVertexBuffer()->Bytes();
+            return std::pair{draws, std::vector<uint8_t>(bytes.begin(), bytes.end())};
+        };
+        const auto [rectDraws, rectBytes] = queue(true);
+        const auto [quadDraws, quadBytes] = queue(false);
+        EXPECT_EQ(rectDraws, c.draws) << c.name;
+        EXPECT_EQ(quadDraws, c.draws) << c.name;
+        EXPECT_TRUE(rectBytes == quadBytes) << c.name;
+    }
+}
+
+TEST(SpriteBatch, EachQuadTakesTheColourOfItsOwnTintAndModulation)
+{
+    UiTest::BatchOnDevice on;
+    UI::SpriteBatch& batch = on.batch;
+    // Back and forth between two states, a third, then back to each: a colour kept from
+    // an earlier state and handed to the wrong one shows here.
+    struct State {
+        uint32_t tint, modulation;
+    };
+    const State states[] = {
+        {0xFFFFFFFFu, 0xFFFFFFFFu}, {0xFF808080u, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0xFF808080u, 0xFFFFFFFFu}, {0xFF808080u, 0x80FFFFFFu}, {0xFFFFFFFFu, 0x80FFFFFFu},
+        {0xFF808080u, 0xFFFFFFFFu}, {0xFF4080C0u, 0x80FFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0xFF4080C0u, 0x80FFFFFFu}, {0xFF808080u, 0x80FFFFFFu},
+    };
+    ASSERT_EQ(batch.Begin(), S_OK);
+    for (const State& state : states) {
+        batch.PushState(state.tint);
+        batch.SetColourModulation(state.modulation);
+        batch.AddRect(0, 0, 10, 10, 0, 0, 1, 1);
+        batch.PopState();
+    }
+    const auto v = on.Vertices(0, std::size(states) * 6);
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& s = states[i];
+        const uint32_t expected = s.tint == 0xFFFFFFFFu && s.modulation == 0xFFFFFFFFu
+                                      ? 0xFFFFFFFFu
+                                      : UI::ColourToLinear(UI::PremultiplyAlpha(UI::MultiplyColours(s.tint, s.modulation)));
+        for (size_t k = 0; k < 6; ++k) EXPECT_EQ(v[i * 6 + k].colour, expected) << "quad " << i << " vertex " << k;
+    }
 }
 
 TEST(SpriteBatch, ClipRectanglesRoundToTheScissorRectangle)

@@ -213,6 +213,8 @@ TEST(Colour, PackScaleMultiplyAndPremultiply)
         {UI::PackColourARGB(2.0f, -1.0f, 0.0f, 0.0f), 0xFF000000u},  // held at the ends
         {UI::ScaleColourRGB(0x80402010u, 2.0f), 0x80804020u},
         {UI::ScaleColourRGB(0x80C04010u, 1.5f), 0x80FF6018u},  // clamped at 255
+        {UI::ScaleColourRGB(0x80C04010u, 1.0f), 0x80C04010u},
+        {UI::ScaleColourRGB(0x80C04010u, 0.5f), 0x80602008u},
         {UI::MultiplyColours(0xFFFFFFFFu, 0x80FF8000u), 0x80FF8000u},
         {UI::MultiplyColours(0x80808080u, 0x80808080u), 0x40404040u},
         {UI::PremultiplyAlpha(0x80FF4000u), 0x80802000u},
@@ -220,6 +222,8 @@ TEST(Colour, PackScaleMultiplyAndPremultiply)
         // 128 / 255 to the power 2.2 is 0.2195..., times 255 is 55.98: 55 (0x37).
         {UI::ColourToLinear(0x80808080u), 0x80373737u},
         {UI::ColourToLinear(0x12C80100u), 0x12950000u},
+        // White stays white; 254 gives 252.8 (252), 64 gives 12.18 (12).
+        {UI::ColourToLinear(0xFFFFFE40u), 0xFFFFFC0Cu},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i << std::hex << " got " << cases[i].got;

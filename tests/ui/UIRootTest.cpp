@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -328,6 +330,32 @@ TEST(UIRoot, DrawsTheTreeThenTheFocusTheMenuTheCursorAndTheTooltip)
     ui.DrawFrame();
     EXPECT_TRUE(FillsOf(ui.Device()).empty());
     UI::GetUIManager().SetRendering(true);
+}
+
+TEST(UIRoot, AControlsOpacityGivesTheLowByteOfItsTimes255)
+{
+    UiTest::UiHarness ui;
+    // Opacity, then the alpha its fill is drawn with: whole steps truncated, past 1 or
+    // below 0 wrapped into the byte, none for a value that is not a number.
+    struct Case {
+        float opacity;
+        uint32_t alpha;
+    };
+    const Case cases[] = {{1.0f, 0xFF}, {0.5f, 0x7F}, {0.0f, 0x00},  {1.0039f, 0xFF},
+                          {1.5f, 0x7E}, {-0.5f, 0x81}, {1.0042f, 0x00}, {std::nanf(""), 0x00}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto& c = ui.Add<EventFrame>(L"", L"c" + std::to_wstring(i), 40.0f * float(i), 10, 20, 20, nullptr, false);
+        c.SetScaleMode(UI::kScaleNone);
+        c.SetBackgroundColour(0xFFFFFFFFu);
+        c.SetOpacity(cases[i].opacity);
+    }
+    ui.DrawFrame();
+    const auto fills = FillsOf(ui.Device());
+    ASSERT_EQ(fills.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(fills[i].first, 40.0f * float(i));
+        EXPECT_EQ(fills[i].second >> 24, cases[i].alpha) << "opacity " << cases[i].opacity;
+    }
 }
 
 TEST(UIRoot, LayoutsLoadOncePerPathWhateverTheSeparators)

@@ -78,6 +78,7 @@ Socket::Socket()
     auto gem = std::make_unique<Picture>();
     gemPicture_ = gem.get();
     gemPicture_->SetMouseEnabled(false);
+    gemPicture_->SetVisible(false);
     Children().Append(gem.release());
     glowImage_ = GetImageReference(L"Art/2DArt/UIImages/Glow01");
     linkImage_ = GetImageReference(L"Art/2DArt/UIImages/Items/SocketConnection");
@@ -108,6 +109,8 @@ void Socket::SetColour(int32_t colour)
 void Socket::SetGem(const Items::Item* gem)
 {
     gem_ = gem;
+    // An empty socket's picture is hidden: the walk that draws the item passes it by.
+    gemPicture_->SetVisible(gem != nullptr);
     if (gem == nullptr) {
         gemPicture_->SetImage(ImageReference(), true);
         return;

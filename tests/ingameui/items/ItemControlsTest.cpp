@@ -558,6 +558,11 @@ TEST_F(ItemControlsUi, HoveringLightsSocketsThatTakeTheHeldGemAndGemsWithAnEmpty
     ASSERT_EQ(all.size(), 6u);
     ASSERT_NE(all[3]->GemTooltip(), nullptr);
     EXPECT_EQ(all[3]->GemTooltip()->GetItem(), &socketedGem);
+    // Only the socket holding a gem shows its gem's picture; the empty ones' are hidden.
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->GemPicture().IsVisible(), i == 3) << i;
+        EXPECT_EQ(all[i]->GemPicture().GetImage().HasTexture(), i == 3) << i;
+    }
     const auto centre = [&](size_t k) {
         return UI::PointF{all[k]->GetX() + 30.0f, all[k]->GetY() + 30.0f};
     };
