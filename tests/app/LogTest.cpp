@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <algorithm>
@@ -159,9 +160,12 @@ TEST(Log, LogMessageStampsLocalTimeOfThePinnedZone)
     PinnedTimeZone zone("DKR-05:30");
     Log log("Zone");
     log.SetProcessId(77);
-    const std::time_t before = std::time(nullptr);
+    // The log reads the precise clock; std::time reads the coarse one, which can still
+    // say the last second for a few milliseconds after the log's clock has turned.
+    const auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t before = now();
     LogMessage(log, L"stamped", 0x5a, LogLevel::Info);
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
 
     auto prefixAt = [](std::time_t t) {
         t += 5 * 3600 + 30 * 60;
