@@ -233,20 +233,33 @@ void SocialPanel::SetInviteBar(const std::wstring& label, const std::wstring& pl
     }
     if (!placeholder.empty()) invitePlaceholder_ = placeholder;
     inviteBar_->SetVisible(true);
+    inviteLabel_->SetText(label);
+    ShowPlaceholder();
+    inviteTooltip_->SetText(tooltip);
+    PlaceInviteBar();
+}
+
+void SocialPanel::PlaceInviteBar()
+{
     // On a screen shorter than the bar's place the bar stays inside the panel, above its
     // bottom art.
     inviteBar_->SetY(std::min(kInviteBarY, GetHeight() - inviteBar_->GetHeight() - BottomImage().Height() - 8.0f));
-    inviteLabel_->SetText(label);
     inviteLabel_->ApplyAutoLayout();
-    ShowPlaceholder();
     inviteNameBox_->ApplyHorizontalAnchor();
     inviteButton_->ApplyHorizontalAnchor();
     if (inviteLabel_->GetAnchorMode() == kAnchorNone)
         inviteLabel_->SetX(inviteNameBox_->GetX() - inviteLabel_->GetWidth() - 12.0f);
-    inviteTooltip_->SetText(tooltip);
     for (Control* child : {static_cast<Control*>(inviteLabel_), static_cast<Control*>(inviteNameBox_),
                            static_cast<Control*>(inviteButton_)})
         CentreIn(*child);
+}
+
+void SocialPanel::OnScreenResized(ScreenSize size)
+{
+    InGamePanel::OnScreenResized(size);
+    // The label's text measures anew at the new scale: the bar is placed again after
+    // its parts have taken the screen's change.
+    if (inviteBar_ != nullptr && inviteBar_->IsVisible()) PlaceInviteBar();
 }
 
 void SocialPanel::OnNameFocusGained(Control*)

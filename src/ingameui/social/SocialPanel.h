@@ -46,6 +46,7 @@ public:
     void SetInviteBar(const std::wstring& label, const std::wstring& placeholder, const std::wstring& tooltip);
     void SendInvite();
     void OnVisibilityChanged() override;
+    void OnScreenResized(ScreenSize size) override;
 
     Network::InstanceSession* Session() const { return session_; }
     TabContainerItemPopup& Tabs() const { return *tabs_; }
@@ -67,6 +68,8 @@ public:
     PublicPartyList* PublicParties() const;
 
 private:
+    // Places the shown invite bar's parts: the label left of the name box.
+    void PlaceInviteBar();
     void RenamePartyTab(const Network::PartyRecord& party);
     void OnJoinedParty(const Network::PartyRecord&);
     void OnNameFocusGained(Control*);

@@ -10,6 +10,7 @@
 #include "ingameui/social/SocialPanel.h"
 #include "ingameui/social/StatusMessageBox.h"
 #include "support/ui/UiHarness.h"
+#include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -240,3 +241,27 @@ TEST_F(Social, HidingThePanelPutsTheHintBack)
 }
 
 }  // namespace
+
+// The invite bar's label sits left of its name box at every screen size the panel is
+// shown at, also when the screen changes while the panel is open.
+TEST_F(Social, TheInviteLabelStaysLeftOfItsBoxWhenTheScreenChanges)
+{
+    UI::UIManager& manager = UI::GetUIManager();
+    const uint32_t width = manager.ScreenWidth(), height = manager.ScreenHeight();
+    const struct {
+        uint32_t width, height;
+    } screens[] = {{800, 600}, {1920, 1080}, {1024, 768}, {800, 600}, {width, height}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        manager.SetScreenSize(screen.width, screen.height);
+        manager.UpdateScale();
+        hud.harness.Root().OnScreenResized(&hud.harness.Device());
+        Frame();
+        const UI::AdvancedLabel& label = Panel().InviteLabel();
+        const UI::TextBox& box = InviteBox();
+        ASSERT_TRUE(Panel().InviteBar().IsVisible());
+        EXPECT_NEAR(label.GetX() + label.GetWidth() + 12.0f, box.GetX(), 0.5f);
+        EXPECT_GE(label.GetX(), 0.0f);
+        EXPECT_LE(Panel().InviteBar().GetY() + Panel().InviteBar().GetHeight(), Panel().GetHeight());
+    }
+}
