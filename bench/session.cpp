@@ -27,14 +27,17 @@ std::atomic<uint64_t> allocations{0};
 
 }  // namespace
 
-void* operator new(std::size_t size)
+// The replaced pair is kept out of line: inlined, the compiler sees a block from malloc
+// given to operator delete (or one from operator new given to free) and warns of a
+// mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
