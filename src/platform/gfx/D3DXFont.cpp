@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -229,15 +230,41 @@ TEXTMETRICW Measure(FT_Face face, int32_t height, uint32_t weight, bool italic)
 // alpha is the glyph's coverage.
 struct ID3DXFont::Atlas {
     static constexpr uint32_t kPageSize = 256;
+    // A glyph drawn at each offset of a set in one colour of one opacity, as one opaque
+    // picture: where the copies cover the same texel their coverages (times the opacity)
+    // compose as blending them one over another does (1 - (1 - a)(1 - b)...), whatever
+    // their order.
+    struct Composite {
+        int32_t page = -1;  // -1: not made (too large, or no room)
+        RECT source{};
+        int32_t dx = 0, dy = 0;  // the picture's corner from the glyph's
+    };
     struct Glyph {
         int32_t page = -1;  // -1: nothing to draw (a space)
         RECT source;
         int32_t left = 0, top = 0;  // bitmap corner from the pen on the baseline
         int32_t advance = 0;
+        // The glyph's composites, by set of offsets (`offsetSets`), made on first use.
+        mutable std::vector<std::optional<Composite>> composites;
     };
     std::vector<ComPtr<IDirect3DTexture9>> pages;
     std::map<uint32_t, Glyph> glyphs;
     uint32_t x = 0, y = 0, rowHeight = 0;
+    // The sets of offsets (sorted) with an opacity that glyphs are composed for, or may
+    // be: a set is composed once drawn in kFramesBeforeComposing frames, so a fading text
+    // (a new opacity every frame) never is. At most kOffsetSetsKept; a new set takes the
+    // place of the one not composed drawn in the fewest frames, or is not kept when all
+    // are composed.
+    struct OffsetSet {
+        uint8_t opacity = 0;
+        std::vector<std::pair<int32_t, int32_t>> offsets;
+        uint32_t frames = 0;
+        uint64_t lastFrame = 0;  // the device's stream generation when last drawn
+    };
+    static constexpr size_t kOffsetSetsKept = 16;
+    static constexpr uint32_t kFramesBeforeComposing = ID3DXFont::kOutlineFramesBeforeComposing;
+    static constexpr int32_t kLargestOffset = 16;
+    std::vector<OffsetSet> offsetSets;
 
     // A text laid out in lines: each line's width and its glyphs with their pens from the
     // line's left end on the baseline.
@@ -348,6 +375,46 @@ using Glyph = ID3DXFont::Atlas::Glyph;
 // Atlas keys: a code point as it is, a glyph of the face (shaped text) with this bit.
 constexpr uint32_t kGlyphIndexKey = 0x80000000u;
 
+// Coverage of w x h texels (`coverage(column, row)`) stored in the atlas as white texels
+// of that alpha, in the current page's row or a new one; page -1 when it does not fit a
+// page or the page cannot be made or written.
+template <typename Coverage>
+void Place(ID3DXFont::Atlas& atlas, Device* device, uint32_t w, uint32_t h, const Coverage& coverage, int32_t& page,
+           RECT& source)
+{
+    page = -1;
+    constexpr uint32_t size = ID3DXFont::Atlas::kPageSize;
+    if (w == 0 || h == 0 || w + 1 > size || h + 1 > size || device == nullptr) return;
+    if (atlas.x + w + 1 > size) {
+        atlas.x = 0;
+        atlas.y += atlas.rowHeight;
+        atlas.rowHeight = 0;
+    }
+    if (atlas.pages.empty() || atlas.y + h + 1 > size) {
+        ComPtr<IDirect3DTexture9> made;
+        if (Failed(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, made.Receive())))
+            return;
+        atlas.pages.push_back(std::move(made));
+        atlas.x = atlas.y = atlas.rowHeight = 0;
+    }
+    IDirect3DTexture9& texture = *atlas.pages.back();
+    D3DLOCKED_RECT locked;
+    const RECT target{int32_t(atlas.x), int32_t(atlas.y), int32_t(atlas.x + w), int32_t(atlas.y + h)};
+    if (Failed(texture.LockRect(0, &locked, &target, 0))) return;
+    for (uint32_t row = 0; row < h; ++row) {
+        auto* to = static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch);
+        for (uint32_t column = 0; column < w; ++column) {
+            const uint32_t texel = uint32_t(coverage(column, row)) << 24 | 0x00FFFFFFu;
+            std::memcpy(to + column * 4, &texel, 4);
+        }
+    }
+    texture.UnlockRect(0);
+    page = int32_t(atlas.pages.size() - 1);
+    source = target;
+    atlas.x += w + 1;
+    atlas.rowHeight = std::max(atlas.rowHeight, h + 1);
+}
+
 // Renders the code point (or the glyph, for a key with kGlyphIndexKey) and places it in
 // the atlas; a glyph that cannot be rendered or placed draws nothing but still advances.
 Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_t key)
@@ -362,42 +429,14 @@ Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_
     glyph.left = slot->bitmap_left;
     glyph.top = -slot->bitmap_top;
     const FT_Bitmap& bitmap = slot->bitmap;
-    const uint32_t w = bitmap.width, h = bitmap.rows;
-    constexpr uint32_t size = ID3DXFont::Atlas::kPageSize;
-    if (w == 0 || h == 0 || w + 1 > size || h + 1 > size || device == nullptr ||
-        bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
-        return glyph;
-    if (atlas.x + w + 1 > size) {
-        atlas.x = 0;
-        atlas.y += atlas.rowHeight;
-        atlas.rowHeight = 0;
-    }
-    if (atlas.pages.empty() || atlas.y + h + 1 > size) {
-        ComPtr<IDirect3DTexture9> page;
-        if (Failed(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, page.Receive())))
-            return glyph;
-        atlas.pages.push_back(std::move(page));
-        atlas.x = atlas.y = atlas.rowHeight = 0;
-    }
-    IDirect3DTexture9& texture = *atlas.pages.back();
-    D3DLOCKED_RECT locked;
-    const RECT target{int32_t(atlas.x), int32_t(atlas.y), int32_t(atlas.x + w), int32_t(atlas.y + h)};
-    if (Failed(texture.LockRect(0, &locked, &target, 0))) return glyph;
-    for (uint32_t row = 0; row < h; ++row) {
-        const uint8_t* from = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
-        auto* to = static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch);
-        for (uint32_t column = 0; column < w; ++column) {
-            const uint32_t texel = uint32_t(from[column]) << 24 | 0x00FFFFFFu;
-            std::memcpy(to + column * 4, &texel, 4);
-        }
-    }
-    texture.UnlockRect(0);
-    glyph.page = int32_t(atlas.pages.size() - 1);
-    glyph.source = target;
-    atlas.x += w + 1;
-    atlas.rowHeight = std::max(atlas.rowHeight, h + 1);
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) return glyph;
+    const auto coverage = [&bitmap](uint32_t column, uint32_t row) {
+        return bitmap.buffer[ptrdiff_t(row) * bitmap.pitch + ptrdiff_t(column)];
+    };
+    Place(atlas, device, bitmap.width, bitmap.rows, coverage, glyph.page, glyph.source);
     return glyph;
 }
+
 
 struct Line {
     size_t begin, end;  // code point indexes
@@ -638,18 +677,32 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
 namespace {
 
 // The log keeps the latest calls only: a font draws every frame for as long as the
-// program runs.
-void KeepCall(std::vector<ID3DXFont::TextCall>& calls, std::wstring_view text, const RECT& rect, uint32_t format,
-              uint32_t colour)
+// program runs. The dropped calls' texts are kept for the next calls to copy their
+// characters into (an outline logs its text eight times a frame).
+void KeepCall(std::vector<ID3DXFont::TextCall>& calls, std::vector<std::wstring>& spare, std::wstring_view text,
+              const RECT& rect, uint32_t format, uint32_t colour)
 {
-    if (calls.size() >= ID3DXFont::kTextCallsKept) calls.erase(calls.begin(), calls.begin() + ID3DXFont::kTextCallsKept / 2);
-    calls.push_back({std::wstring(text), rect, format, colour});
+    if (calls.size() >= ID3DXFont::kTextCallsKept) {
+        const auto dropped = calls.begin() + ID3DXFont::kTextCallsKept / 2;
+        for (auto call = calls.begin(); call != dropped; ++call) spare.push_back(std::move(call->text));
+        calls.erase(calls.begin(), dropped);
+    }
+    ID3DXFont::TextCall& call = calls.emplace_back();
+    if (!spare.empty()) {
+        call.text = std::move(spare.back());
+        spare.pop_back();
+    }
+    call.text.assign(text);
+    call.rect = rect;
+    call.format = format;
+    call.colour = colour;
 }
 
 // A glyph's piece of its atlas page where it falls in the rectangle, clipped to it.
 struct PagePiece {
     int32_t page;
     ID3DXSprite::Piece piece;
+    const Glyph* whole = nullptr;  // the glyph, when the rectangle does not clip it
 };
 
 // The laid-out text's glyphs placed in the rectangle (in drawing order, into `pieces`);
@@ -688,8 +741,10 @@ int32_t PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, co
                 left = std::max(left, rect.left);
                 glyphTop = std::max(glyphTop, rect.top);
             }
+            const bool whole = source.left == glyph.source.left && source.top == glyph.source.top &&
+                               source.right == glyph.source.right && source.bottom == glyph.source.bottom;
             if (source.right > source.left && source.bottom > source.top)
-                pieces.push_back({glyph.page, {source, float(left), float(glyphTop)}});
+                pieces.push_back({glyph.page, {source, float(left), float(glyphTop)}, whole ? &glyph : nullptr});
         }
     }
     return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect.top + height : height;
@@ -721,6 +776,106 @@ void DrawPlaced(const Atlas& atlas, std::span<const PagePiece> placed, int32_t d
     send();
 }
 
+// A draw of the set of offsets with the opacity in the frame counted; the set's index
+// among those the atlas keeps once it is composed, -1 until then (and when an offset is
+// too far or no place is left for a new set).
+int32_t ComposedSetOf(Atlas& atlas, std::span<const std::pair<int32_t, int32_t>> offsets, uint8_t opacity,
+                      uint64_t frame)
+{
+    thread_local std::vector<std::pair<int32_t, int32_t>> sorted;
+    sorted.assign(offsets.begin(), offsets.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < atlas.offsetSets.size(); ++i) {
+        Atlas::OffsetSet& set = atlas.offsetSets[i];
+        if (set.opacity != opacity || set.offsets != sorted) continue;
+        if (set.frames < Atlas::kFramesBeforeComposing && set.lastFrame != frame) ++set.frames;
+        set.lastFrame = frame;
+        return set.frames < Atlas::kFramesBeforeComposing ? -1 : int32_t(i);
+    }
+    constexpr int32_t far = Atlas::kLargestOffset;
+    for (const auto& [dx, dy] : sorted)
+        if (dx < -far || dx > far || dy < -far || dy > far) return -1;
+    Atlas::OffsetSet* place = nullptr;
+    if (atlas.offsetSets.size() < Atlas::kOffsetSetsKept)
+        place = &atlas.offsetSets.emplace_back();
+    else
+        // No glyph has a composite for a set not composed yet: its place can be taken.
+        for (Atlas::OffsetSet& set : atlas.offsetSets)
+            if (set.frames < Atlas::kFramesBeforeComposing && (place == nullptr || set.frames < place->frames))
+                place = &set;
+    if (place != nullptr) *place = {opacity, sorted, 1, frame};
+    return -1;
+}
+
+// The glyph's composite for the set of offsets, made and placed in the atlas the first
+// time (from the glyph's own texels); page -1 when it cannot be.
+const Atlas::Composite& CompositeOf(Atlas& atlas, Device* device, const Glyph& glyph, int32_t set)
+{
+    if (glyph.composites.size() <= size_t(set)) glyph.composites.resize(size_t(set) + 1);
+    std::optional<Atlas::Composite>& made = glyph.composites[size_t(set)];
+    if (made) return *made;
+    made.emplace();
+    const int32_t w = glyph.source.right - glyph.source.left, h = glyph.source.bottom - glyph.source.top;
+    std::vector<uint8_t> coverage(size_t(w) * size_t(h));
+    IDirect3DTexture9& page = *atlas.pages[size_t(glyph.page)];
+    D3DLOCKED_RECT locked;
+    if (Failed(page.LockRect(0, &locked, &glyph.source, D3DLOCK_READONLY))) return *made;
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t column = 0; column < w; ++column) {
+            uint32_t texel;
+            std::memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch) +
+                                    size_t(column) * 4,
+                        4);
+            coverage[size_t(row) * size_t(w) + size_t(column)] = uint8_t(texel >> 24);
+        }
+    page.UnlockRect(0);
+    const std::vector<std::pair<int32_t, int32_t>>& offsets = atlas.offsetSets[size_t(set)].offsets;
+    const float opacity = float(atlas.offsetSets[size_t(set)].opacity) / 255.0f;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& [dx, dy] : offsets) {
+        left = std::min(left, dx), right = std::max(right, dx);
+        top = std::min(top, dy), bottom = std::max(bottom, dy);
+    }
+    // Texel (column, row) of the composite is the glyph's (column + left, row + top); the
+    // copy moved by (dx, dy) puts there the glyph's texel that far back.
+    const auto composed = [&](uint32_t column, uint32_t row) {
+        float through = 1.0f;  // the share of what lies below that still shows
+        for (const auto& [dx, dy] : offsets) {
+            const int32_t x = int32_t(column) + left - dx, y = int32_t(row) + top - dy;
+            if (x >= 0 && x < w && y >= 0 && y < h)
+                through *= 1.0f - opacity * float(coverage[size_t(y) * size_t(w) + size_t(x)]) / 255.0f;
+        }
+        return uint8_t(std::lround((1.0f - through) * 255.0f));
+    };
+    Place(atlas, device, uint32_t(w + right - left), uint32_t(h + bottom - top), composed, made->page, made->source);
+    made->dx = left;
+    made->dy = top;
+    return *made;
+}
+
+// The placed pieces drawn at every offset, in one colour over blending: each whole glyph
+// as its composite for the set (in the colour made opaque: the composite holds the
+// opacity), one piece instead of one per offset; a glyph the rectangle clips (each copy
+// clipped where it falls), or one without a composite, at every offset in turn.
+// Same-coloured copies blend alike in any order.
+void DrawComposed(Atlas& atlas, Device* device, int32_t set, std::span<const PagePiece> placed,
+                  std::span<const std::pair<int32_t, int32_t>> offsets, ID3DXSprite& drawer, uint32_t colour)
+{
+    thread_local std::vector<PagePiece> composed, apart;
+    composed.clear();
+    apart.clear();
+    for (const PagePiece& at : placed) {
+        const Atlas::Composite* composite = at.whole != nullptr ? &CompositeOf(atlas, device, *at.whole, set) : nullptr;
+        if (composite != nullptr && composite->page >= 0)
+            composed.push_back({composite->page,
+                                {composite->source, at.piece.x + float(composite->dx), at.piece.y + float(composite->dy)}});
+        else
+            apart.push_back(at);
+    }
+    DrawPlaced(atlas, composed, 0, 0, drawer, colour | 0xFF000000u);
+    for (const auto& [dx, dy] : offsets) DrawPlaced(atlas, apart, dx, dy, drawer, colour);
+}
+
 }  // namespace
 
 int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect,
@@ -750,7 +905,7 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
         return RECT{rect.left + offset.first, rect.top + offset.second, rect.right + offset.first,
                     rect.bottom + offset.second};
     };
-    for (const auto& offset : offsets) KeepCall(textCalls_, drawn, shifted(offset), format, colour);
+    for (const auto& offset : offsets) KeepCall(textCalls_, spareTexts_, drawn, shifted(offset), format, colour);
     if (length == 0 || offsets.empty()) return 0;
     // Every shifted box is as wide as the rectangle: one layout serves them all.
     const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_, drawn, rect.right - rect.left, format);
@@ -766,7 +921,14 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     // Kept from call to call: the chat's rows bring thousands of pieces a frame.
     thread_local std::vector<PagePiece> placed;
     const int32_t height = PlaceLaidOut(layout, metrics_, rect, format, placed);
-    if (drawer != nullptr)
+    // An outline drawn in one opacity frame after frame: its copies blend as one
+    // composite picture a glyph.
+    const int32_t set = drawer != nullptr && offsets.size() > 1 && drawer->Blends()
+                            ? ComposedSetOf(*atlas_, offsets, uint8_t(colour >> 24), device_->StreamBytesGeneration())
+                            : -1;
+    if (set >= 0)
+        DrawComposed(*atlas_, device_, set, placed, offsets, *drawer, colour);
+    else if (drawer != nullptr)
         for (const auto& [dx, dy] : offsets) DrawPlaced(*atlas_, placed, dx, dy, *drawer, colour);
     if (own) own->End();
     return height;

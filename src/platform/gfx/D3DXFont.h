@@ -95,9 +95,15 @@ public:
                       uint32_t colour);
     // The text drawn as DrawTextW draws it into the rectangle moved by each offset in
     // turn (each a call of its own in the log), laid out once: an outline is the same
-    // text drawn in eight directions. Returns what DrawTextW would.
+    // text drawn in eight directions. Through a blending sprite, once the same offsets
+    // have been drawn in the same opacity in a few frames, each glyph the rectangle does
+    // not clip is drawn once, as the picture its copies blend to (kept in the atlas for
+    // that set of offsets and opacity). Returns what DrawTextW would.
     int32_t DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text, int32_t count, const RECT& rect,
                             uint32_t format, uint32_t colour, std::span<const std::pair<int32_t, int32_t>> offsets);
+    // In how many frames (of the device's) a set of offsets is drawn in one opacity
+    // before its glyphs are composed.
+    static constexpr uint32_t kOutlineFramesBeforeComposing = 8;
     // The drawing calls, oldest first: at most the last kTextCallsKept (the older half is
     // dropped when the log is full).
     static constexpr size_t kTextCallsKept = 4096;
@@ -117,6 +123,7 @@ private:
     std::unique_ptr<Face> face_;
     TEXTMETRICW metrics_;
     std::vector<TextCall> textCalls_;
+    std::vector<std::wstring> spareTexts_;  // buffers of dropped calls' texts, for new calls
     mutable hb_font_t* shaping_ = nullptr;
     bool lost_ = false;
 };

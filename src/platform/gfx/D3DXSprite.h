@@ -52,6 +52,8 @@ public:
     HRESULT OnLostDevice();
     HRESULT OnResetDevice();
     bool Begun() const { return begun_; }
+    // Begun with D3DXSPRITE_ALPHABLEND: quads blend over what is drawn.
+    bool Blends() const { return (flags_ & D3DXSPRITE_ALPHABLEND) != 0; }
     Device* GetDevice() const { return device_; }
 
 private:

@@ -462,3 +462,72 @@ TEST_F(SansFont, ALaidOutTextIsLaidOutAgainWhenWhatItDependsOnChanges)
 }
 
 }  // namespace
+
+// An outline is its text drawn at eight offsets. Drawn in one opacity in a few frames,
+// each glyph the rectangle does not clip comes as one quad of its composite picture (the
+// colour made opaque: the picture holds the opacity), one texel wider all round for
+// offsets of one; a clipped glyph, a fading text (a new opacity each frame, however often
+// drawn in it) and a sprite that does not blend keep one quad per offset.
+TEST_F(SansFont, AnOutlineDrawnFrameAfterFrameBecomesOnePictureAGlyph)
+{
+    const std::pair<int32_t, int32_t> ring[] = {{1, 0}, {0, 0}, {0, 1}, {-1, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, -1}};
+    const RECT wide{10, 10, 500, 40};
+    // Quads of the outline, drawn `times` in a frame of its own (the last time's).
+    auto draw = [this, &ring](const RECT& rect, uint32_t colour, int times = 1, ID3DXSprite* sprite = nullptr) {
+        std::vector<Vertex> vertices;
+        device_.ClearStream();
+        for (int i = 0; i < times; ++i) {
+            const size_t before = DrawnVertices(device_).size();
+            font_->DrawTextShifted(sprite, L"AB", -1, rect, 0, colour, ring);
+            if (sprite != nullptr) sprite->Flush();
+            vertices = DrawnVertices(device_);
+            vertices.erase(vertices.begin(), vertices.begin() + ptrdiff_t(before));
+        }
+        return vertices;
+    };
+    // The plain glyphs' corners and sizes, to find the composites' against.
+    device_.ClearStream();
+    RECT plain = wide;
+    font_->DrawTextW(nullptr, L"AB", -1, &plain, 0, 0xFFFFFFFFu);
+    const auto glyphs = DrawnVertices(device_);
+    ASSERT_EQ(glyphs.size(), 12u);
+
+    // A fading outline never settles on one opacity, even drawn many times in each frame.
+    for (uint32_t alpha = 0x20; alpha < 0x20 + 4 * ID3DXFont::kOutlineFramesBeforeComposing; ++alpha)
+        ASSERT_EQ(draw(wide, alpha << 24, 20).size(), 6u * 16) << alpha;
+
+    // One opacity, frame after frame: the copies until then, the composites after.
+    for (uint32_t i = 1; i < ID3DXFont::kOutlineFramesBeforeComposing; ++i)
+        ASSERT_EQ(draw(wide, 0xAC102030u).size(), 6u * 16) << i;
+    const auto composed = draw(wide, 0xAC102030u);
+    ASSERT_EQ(composed.size(), 12u);
+    for (size_t g = 0; g < 2; ++g) {
+        const Vertex &glyphFirst = glyphs[g * 6], &glyphLast = glyphs[g * 6 + 4];
+        const Vertex &first = composed[g * 6], &last = composed[g * 6 + 4];
+        EXPECT_EQ(first.colour, 0xFF102030u);
+        EXPECT_FLOAT_EQ(first.x, glyphFirst.x - 1);
+        EXPECT_FLOAT_EQ(first.y, glyphFirst.y - 1);
+        EXPECT_FLOAT_EQ(last.x, glyphLast.x + 1);
+        EXPECT_FLOAT_EQ(last.y, glyphLast.y + 1);
+    }
+    // The same offsets in another order are the same set; another opacity is not.
+    const std::pair<int32_t, int32_t> reordered[] = {{0, -1}, {-1, -1}, {1, 0}, {0, 0},
+                                                     {-1, 0}, {0, 1},   {0, -1}, {-1, 0}};
+    device_.ClearStream();
+    font_->DrawTextShifted(nullptr, L"AB", -1, wide, 0, 0xAC102030u, reordered);
+    EXPECT_EQ(DrawnVertices(device_).size(), 12u);
+    EXPECT_EQ(draw(wide, 0xAB102030u).size(), 6u * 16);
+    // Every offset is still a call of its own in the log.
+    EXPECT_EQ(font_->TextCalls().size() % 8, 1u);
+    EXPECT_EQ(font_->TextCalls().back().rect.top, wide.top - 1);
+
+    // A rectangle through B: A as its composite, B's clipped copies one by one.
+    const RECT throughB{10, 10, int32_t(glyphs[6].x + 0.5f) + 3, 40};
+    EXPECT_EQ(draw(throughB, 0xAC102030u).size(), 6u * (1 + 8));
+    // Through a sprite that does not blend, each copy stands on its own.
+    ComPtr<ID3DXSprite> opaque;
+    ASSERT_EQ(D3DXCreateSprite(&device_, opaque.Receive()), S_OK);
+    ASSERT_EQ(opaque->Begin(0), S_OK);
+    EXPECT_EQ(draw(wide, 0xAC102030u, 1, opaque.Get()).size(), 6u * 16);
+    opaque->End();
+}

@@ -3,8 +3,11 @@
 
 #include "Resource/TextureResource.h"
 #include "Scenes.h"
+#include "platform/Fonts.h"
 #include "platform/Text.h"
+#include "platform/gfx/D3DXFont.h"
 #include "platform/gfx/D3DXLine.h"
+#include "platform/gfx/D3DXSprite.h"
 #include "platform/gfx/D3DXMath.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/Png.h"
@@ -874,4 +877,59 @@ TEST_F(GlExecutor, PostProcessingHandsTheSceneOnInItsOwnColours)
     pass.OnDeviceLost();
     std::filesystem::current_path(previous);
     EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}
+
+// An outline drawn in one opacity frame after frame draws each glyph as one composite
+// picture: the colours its eight copies, blended one over another, draw (up to the
+// rounding of each blend), over a coloured ground and with the text drawn on top, the
+// glyph the box cuts drawn copy by copy beside them. (The back buffer's alpha, which no
+// one sees, keeps what each blend wrote there.)
+TEST_F(GlExecutor, AComposedOutlineDrawsTheColoursOfItsCopies)
+{
+    const FontHandle handle =
+        AddFontMemResource(TestSupport::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    Device device;
+    ASSERT_EQ(device.Reset({200, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXFont> font;
+    ASSERT_EQ(D3DXCreateFontW(&device, 20, 0, FW_NORMAL, 1, false, DEFAULT_CHARSET, 0, 0, 0, L"DejaVu Sans",
+                              font.Receive()),
+              S_OK);
+    const std::pair<int32_t, int32_t> ring[] = {{1, 0}, {0, 0}, {0, 1}, {-1, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, -1}};
+    const std::wstring text = L"Outlined, q&A %W";
+    const RECT box{6, 8, 150, 40};  // cuts the last glyph
+    size_t quads = 0;
+    auto frame = [&] {
+        EXPECT_EQ(device.BeginScene(), S_OK);
+        device.Clear(D3DCLEAR_TARGET, 0xFF5080B0u, 1.0f, 0);
+        const size_t before = device.StreamBytes().size();
+        font->DrawTextShifted(nullptr, text, -1, box, 0, 0xAC102030u, ring);
+        quads = (device.StreamBytes().size() - before) / (6 * sizeof(ID3DXSprite::Vertex));
+        RECT on = box;
+        font->DrawTextW(nullptr, text, -1, &on, 0, 0xFFF0E0C0u);
+        EXPECT_EQ(device.EndScene(), S_OK);
+        auto pixels = ReadBack(device);
+        EXPECT_EQ(device.Present(), S_OK);
+        return pixels;
+    };
+    const auto copies = frame();
+    const size_t copiedQuads = quads;
+    for (uint32_t i = 2; i < ID3DXFont::kOutlineFramesBeforeComposing; ++i) frame();
+    const auto composed = frame();
+    // 14 glyphs to draw (two spaces), the last cut: 8 quads each, then 1 for each whole one.
+    EXPECT_EQ(copiedQuads, 8u * 14);
+    EXPECT_EQ(quads, 13u + 8);
+    ASSERT_EQ(copies.size(), composed.size());
+    int largest = 0;
+    size_t outlined = 0;
+    for (uint32_t y = 0; y < 48; ++y)
+        for (uint32_t x = 0; x < 200; ++x) {
+            const uint32_t a = Pixel(copies, 200, x, y), b = Pixel(composed, 200, x, y);
+            for (uint32_t shift : {0u, 8u, 16u})
+                largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            outlined += (a & 0xFFFFFFu) != 0x5080B0u ? 1 : 0;
+        }
+    EXPECT_GT(outlined, 400u) << "the outline and text are drawn";
+    EXPECT_LE(largest, 2);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+    RemoveFontMemResource(handle);
 }
