@@ -922,8 +922,15 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     thread_local std::vector<PagePiece> placed;
     const int32_t height = PlaceLaidOut(layout, metrics_, rect, format, placed);
     // An outline drawn in one opacity frame after frame: its copies blend as one
-    // composite picture a glyph.
-    const int32_t set = drawer != nullptr && offsets.size() > 1 && drawer->Blends()
+    // composite picture a glyph (drawn texel for pixel: a scaled or turned picture would
+    // be filtered unlike its copies).
+    const auto texelForPixel = [](const ID3DXSprite& sprite) {
+        D3DXMATRIX m;
+        sprite.GetTransform(&m);
+        return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[1][1] == 1.0f;
+    };
+    const int32_t set = drawer != nullptr && device_ != nullptr && offsets.size() > 1 && drawer->Blends() &&
+                                texelForPixel(*drawer)
                             ? ComposedSetOf(*atlas_, offsets, uint8_t(colour >> 24), device_->StreamBytesGeneration())
                             : -1;
     if (set >= 0)

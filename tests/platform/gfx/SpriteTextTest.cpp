@@ -524,10 +524,21 @@ TEST_F(SansFont, AnOutlineDrawnFrameAfterFrameBecomesOnePictureAGlyph)
     // A rectangle through B: A as its composite, B's clipped copies one by one.
     const RECT throughB{10, 10, int32_t(glyphs[6].x + 0.5f) + 3, 40};
     EXPECT_EQ(draw(throughB, 0xAC102030u).size(), 6u * (1 + 8));
-    // Through a sprite that does not blend, each copy stands on its own.
-    ComPtr<ID3DXSprite> opaque;
+    // Through a sprite that does not blend, each copy stands on its own; through one that
+    // scales, each copy is filtered on its own.
+    ComPtr<ID3DXSprite> opaque, scaling;
     ASSERT_EQ(D3DXCreateSprite(&device_, opaque.Receive()), S_OK);
     ASSERT_EQ(opaque->Begin(0), S_OK);
     EXPECT_EQ(draw(wide, 0xAC102030u, 1, opaque.Get()).size(), 6u * 16);
     opaque->End();
+    ASSERT_EQ(D3DXCreateSprite(&device_, scaling.Receive()), S_OK);
+    ASSERT_EQ(scaling->Begin(D3DXSPRITE_ALPHABLEND), S_OK);
+    const D3DXMATRIX twice{{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    scaling->SetTransform(&twice);
+    EXPECT_EQ(draw(wide, 0xAC102030u, 1, scaling.Get()).size(), 6u * 16);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    scaling->SetTransform(&identity);
+    EXPECT_EQ(draw(wide, 0xAC102030u, 1, scaling.Get()).size(), 6u * 2);
+    scaling->End();
 }
