@@ -19,6 +19,7 @@
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
 #include "network/LoginMessages.h"
+#include "network/LoginSession.h"
 #include "network/SockAddr.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/AnimatedObjectType.h"

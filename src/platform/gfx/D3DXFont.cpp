@@ -437,7 +437,6 @@ Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_
     return glyph;
 }
 
-
 struct Line {
     size_t begin, end;  // code point indexes
     int32_t width;
