@@ -218,12 +218,12 @@ protected:
 
     // The server awaits a request of that id with fields of these widths, kept in `heard`.
     static TestPeers::ScriptStep Await(uint8_t id, std::vector<uint8_t> widths,
-                                       const std::shared_ptr<std::vector<uint32_t>>& heard)
+                                       const std::shared_ptr<TestPeers::HeardFields>& heard)
     {
         return InstanceScripts::AwaitRequest(id, std::move(widths), heard);
     }
-    // The server awaits a request without fields; `heard` counts it.
-    static TestPeers::ScriptStep AwaitBare(uint8_t id, const std::shared_ptr<int>& heard)
+    // The server awaits a request without fields; `heard` counts it (on the peer's thread).
+    static TestPeers::ScriptStep AwaitBare(uint8_t id, const std::shared_ptr<std::atomic<int>>& heard)
     {
         TestPeers::ScriptStep step;
         step.expectId = id;
@@ -241,9 +241,9 @@ protected:
                 static_cast<uint32_t>(static_cast<int32_t>(ground.y * 0.092f))};
     }
 
-    bool Served(const std::shared_ptr<std::vector<uint32_t>>& heard)
+    bool Served(const std::shared_ptr<TestPeers::HeardFields>& heard)
     {
-        return H().RunUntil([&] { return !heard->empty(); });
+        return H().RunUntil([&] { return heard->Heard(); });
     }
 
     // Puts the item into a cursor inventory (slot 12) of the session's own set.
@@ -295,10 +295,10 @@ TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDe
     // button's skill of the same kind.
     const std::vector<uint16_t> skills = {21, 22, 23, 24, 25};
     const std::vector<const char*> actions = {"Fireball", "Spark", "FrostBolt", "Firestorm", "Arc"};
-    std::vector<std::shared_ptr<std::vector<uint32_t>>> heard;
+    std::vector<std::shared_ptr<TestPeers::HeardFields>> heard;
     std::vector<TestPeers::ScriptStep> steps;
     for (size_t i = 0; i <= skills.size(); ++i) {
-        heard.push_back(std::make_shared<std::vector<uint32_t>>());
+        heard.push_back(std::make_shared<TestPeers::HeardFields>());
         steps.push_back(Await(14, AtPointFields(), heard.back()));
     }
     Enter(Area(kFieldArea), {}, std::move(steps));
@@ -319,10 +319,11 @@ TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDe
         Tap(5 + static_cast<int32_t>(i));
         ASSERT_TRUE(Served(heard[i]));
         const auto [x, y] = CursorWorldPoint();
-        EXPECT_EQ((*heard[i])[0], x);
-        EXPECT_EQ((*heard[i])[1], y);
-        EXPECT_EQ((*heard[i])[2], Actions::NameId16(actions[i]));
-        EXPECT_EQ((*heard[i])[4], 0u);   // no modifier held
+        const std::vector<uint32_t> fields = heard[i]->Fields();
+        EXPECT_EQ(fields[0], x);
+        EXPECT_EQ(fields[1], y);
+        EXPECT_EQ(fields[2], Actions::NameId16(actions[i]));
+        EXPECT_EQ(fields[4], 0u);   // no modifier held
         EXPECT_TRUE(inGame_->PressedActions().empty());
     }
 
@@ -334,11 +335,11 @@ TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDe
     ASSERT_EQ(inGame_->PressedActions().size(), 1u);
     EXPECT_EQ(inGame_->PressedActions()[0].button, 1);
     EXPECT_EQ(inGame_->PressedActions()[0].skill.get(), actor_->table.FindById(30));
-    EXPECT_TRUE(heard.back()->empty());
+    EXPECT_FALSE(heard.back()->Heard());
     H().Key(static_cast<Platform::WPARAM>(ActionKey(10)), true);
     ASSERT_TRUE(Served(heard.back()));
-    EXPECT_EQ((*heard.back())[2], Actions::NameId16("Melee"));
-    EXPECT_EQ((*heard.back())[4], 1u);
+    EXPECT_EQ(heard.back()->Fields()[2], Actions::NameId16("Melee"));
+    EXPECT_EQ(heard.back()->Fields()[4], 1u);
     H().Key(static_cast<Platform::WPARAM>(ActionKey(10)), false);
     Platform::PostMouse(&H().Window(), Platform::WM_LBUTTONUP, 0, kWorldX, kWorldY);
     H().Run(50);
@@ -350,7 +351,7 @@ TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDe
 // went, as a click does, not where the last frame saw it.
 TEST_F(InGameSession, ASkillKeyActsWhereTheMouseMovedInTheSameFrame)
 {
-    auto heard = std::make_shared<std::vector<uint32_t>>();
+    auto heard = std::make_shared<TestPeers::HeardFields>();
     Enter(Area(kFieldArea), {}, {Await(14, AtPointFields(), heard)});
     if (HasFatalFailure()) return;
     actor_->table.AddSkill(21, "Fireball", "Fireball", {1});
@@ -368,9 +369,10 @@ TEST_F(InGameSession, ASkillKeyActsWhereTheMouseMovedInTheSameFrame)
     ASSERT_TRUE(Served(heard));
     const auto after = CursorWorldPoint();
     ASSERT_NE(after, before);
-    EXPECT_EQ((*heard)[0], after.first);
-    EXPECT_EQ((*heard)[1], after.second);
-    EXPECT_EQ((*heard)[2], Actions::NameId16("Fireball"));
+    const std::vector<uint32_t> fields = heard->Fields();
+    EXPECT_EQ(fields[0], after.first);
+    EXPECT_EQ(fields[1], after.second);
+    EXPECT_EQ(fields[2], Actions::NameId16("Fireball"));
 }
 
 TEST_F(InGameSession, TheCorpseKeyTargetsCorpsesWhileHeldAndTheScreenshotKeyWritesTheNextFile)
@@ -436,7 +438,7 @@ protected:
 
 TEST_F(CarriedItems, OutsideTownsAnItemWithGemsAsksAndAnotherDropsAtOnce)
 {
-    const auto drops = std::make_shared<int>(0);
+    const auto drops = std::make_shared<std::atomic<int>>(0);
     Enter(Area(kFieldArea), {}, {AwaitBare(18, drops), AwaitBare(18, drops)});
     if (HasFatalFailure()) return;
     // A ring without gems goes down at once (message 18, no fields).
@@ -552,7 +554,7 @@ protected:
 // holds an item borrowed for the interaction: that goes back first.
 TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
 {
-    const auto interaction = std::make_shared<std::vector<uint32_t>>();
+    const auto interaction = std::make_shared<TestPeers::HeardFields>();
     // The interaction on its target: id, action type, sequence, flags.
     Enter(Area(kFieldArea), {}, {Await(13, {4, 2, 2, 1}, interaction)});
     if (HasFatalFailure()) return;
@@ -565,7 +567,7 @@ TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
     ClickAt(chestAt);
     ASSERT_EQ(inGame_->InteractionTarget(), &chest);
     ASSERT_TRUE(Served(interaction));
-    EXPECT_EQ((*interaction)[0], chest.Id());
+    EXPECT_EQ(interaction->Fields()[0], chest.Id());
     UI::InGamePanel* stash = Ui().Panel(UI::HudPanel::Stash);
     Ui().OpenPanel(stash, false);
     ASSERT_TRUE(stash->IsVisible());

@@ -366,11 +366,11 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
             if (bytes != 1 && bytes != 2 && bytes != 4) throw std::invalid_argument(width);
             widths.push_back(static_cast<uint8_t>(bytes));
         }
-        auto heard = std::make_shared<std::vector<uint32_t>>();
+        auto heard = std::make_shared<HeardFields>();
         return ThenRun(InstanceScripts::AwaitRequest(static_cast<uint8_t>(id), widths, heard),
                        [id, heard](PeerConnection&) {
                            std::string line = "request " + std::to_string(id);
-                           for (const uint32_t value : *heard) line += " " + std::to_string(value);
+                           for (const uint32_t value : heard->Fields()) line += " " + std::to_string(value);
                            Say(line);
                        });
     }

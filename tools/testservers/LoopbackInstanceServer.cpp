@@ -167,21 +167,22 @@ ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatIn
     return step;
 }
 
-ScriptStep AwaitRequest(uint8_t id, std::vector<uint8_t> widths, std::shared_ptr<std::vector<uint32_t>> heard)
+ScriptStep AwaitRequest(uint8_t id, std::vector<uint8_t> widths, std::shared_ptr<HeardFields> heard)
 {
     ScriptStep step;
     step.expectId = id;
     step.skipId = 8;
     step.check = [widths = std::move(widths), heard](PeerConnection& connection) {
-        heard->clear();
+        std::vector<uint32_t> fields;
         for (const uint8_t width : widths) {
             switch (width) {
-            case 1: heard->push_back(connection.U8()); break;
-            case 2: heard->push_back(connection.U16()); break;
-            case 4: heard->push_back(connection.U32()); break;
+            case 1: fields.push_back(connection.U8()); break;
+            case 2: fields.push_back(connection.U16()); break;
+            case 4: fields.push_back(connection.U32()); break;
             default: throw PeerFailure("a field of " + std::to_string(width) + " bytes");
             }
         }
+        heard->Set(std::move(fields));
     };
     return step;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,34 @@ struct ChatInput {
     std::vector<uint32_t> links;
 };
 
+// A request's fields as the server read them, on the peer's thread, for another thread
+// to wait on and read: set once the whole request is read, never seen half-filled.
+class HeardFields {
+public:
+    bool Heard() const
+    {
+        const std::lock_guard guard(mutex_);
+        return heard_;
+    }
+    // Empty until heard.
+    std::vector<uint32_t> Fields() const
+    {
+        const std::lock_guard guard(mutex_);
+        return fields_;
+    }
+    void Set(std::vector<uint32_t> fields)
+    {
+        const std::lock_guard guard(mutex_);
+        fields_ = std::move(fields);
+        heard_ = true;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<uint32_t> fields_;
+    bool heard_ = false;
+};
+
 namespace InstanceScripts {
 
 // Awaits the plain login (1: the name and the ticket, both checked), turns the cipher
@@ -80,7 +109,7 @@ ScriptStep AwaitPing(bool answer, int delayMs = 0);
 ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatInput> heard = nullptr);
 // Awaits a request of that id, passing over the keep-alives before it, and reads its
 // fields by their widths in bytes (1, 2 or 4, big-endian) into `heard`.
-ScriptStep AwaitRequest(uint8_t id, std::vector<uint8_t> widths, std::shared_ptr<std::vector<uint32_t>> heard);
+ScriptStep AwaitRequest(uint8_t id, std::vector<uint8_t> widths, std::shared_ptr<HeardFields> heard);
 
 }  // namespace InstanceScripts
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -142,7 +143,7 @@ TEST_F(SessionEvents, TradeBitsOpenTheirWindowsAndAnUnknownPlayersRequestGivesNo
 
 TEST_F(SessionEvents, TheWaitingWindowsCancelSendsTheOtherPlayersIdOnce)
 {
-    uint32_t cancelled = 0;
+    std::atomic<uint32_t> cancelled = 0;  // written on the peer's thread
     TestPeers::ScriptStep await70;
     await70.expectId = 70;
     await70.check = [&](TestPeers::PeerConnection& connection) { cancelled = connection.U32(); };
@@ -153,7 +154,7 @@ TEST_F(SessionEvents, TheWaitingWindowsCancelSendsTheOtherPlayersIdOnce)
     waiting->Cancel();
     waiting->Cancel();
     PumpUntil([&] { return cancelled != 0; });
-    EXPECT_EQ(cancelled, 0x01020304u);
+    EXPECT_EQ(cancelled.load(), 0x01020304u);
     EXPECT_FALSE(waiting->IsVisible());
 }
 
@@ -296,7 +297,7 @@ TEST_F(SessionEvents, TheInstanceManagerShowsTheServersListAndSendsTheChosenRow)
     window->SetClock([] { return int64_t{1363276800}; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int chosen = -1;
+        std::atomic<int> chosen = -1;
         TestPeers::ScriptStep awaitChoice;  // the instance choice, 0x44
         awaitChoice.expectId = 68;
         awaitChoice.check = [&](TestPeers::PeerConnection& connection) { chosen = connection.U8(); };
@@ -316,7 +317,7 @@ TEST_F(SessionEvents, TheInstanceManagerShowsTheServersListAndSendsTheChosenRow)
         hud.harness.Pump();
         EXPECT_FALSE(window->IsVisible());
         ASSERT_TRUE(PumpUntil([&] { return chosen != -1; }));
-        EXPECT_EQ(chosen, c.sent);
+        EXPECT_EQ(chosen.load(), c.sent);
         hud.ui->BindPlayer(nullptr, nullptr);
         session.reset();
         FinishPeer();
@@ -325,7 +326,7 @@ TEST_F(SessionEvents, TheInstanceManagerShowsTheServersListAndSendsTheChosenRow)
 
 TEST_F(SessionEvents, CancellingTheQuitTimerLeavesToCharacterSelection)
 {
-    uint8_t leave = 0xFF;
+    std::atomic<uint8_t> leave = 0xFF;
     TestPeers::ScriptStep await6;
     await6.expectId = 6;
     await6.check = [&](TestPeers::PeerConnection& connection) { leave = connection.U8(); };
@@ -335,7 +336,7 @@ TEST_F(SessionEvents, CancellingTheQuitTimerLeavesToCharacterSelection)
     UiTest::UiDriver(hud.harness).Key(27);
     EXPECT_FALSE(hud.Window(HudWindow::QuitTimer)->IsVisible());
     PumpUntil([&] { return leave != 0xFF; });
-    EXPECT_EQ(leave, 1);
+    EXPECT_EQ(leave.load(), 1);
 }
 
 }  // namespace SessionEventsTesting

@@ -234,10 +234,10 @@ TEST_F(PassiveScreen, EdgesLeaveOutClassStartsAndKnowTheirArcs)
 TEST_F(PassiveScreen, ClicksSendTheRequestWhateverTheRulesSayWithTheirSound)
 {
     // Each request's node id as the server read it.
-    std::vector<std::shared_ptr<std::vector<uint32_t>>> heard;
+    std::vector<std::shared_ptr<TestPeers::HeardFields>> heard;
     std::vector<TestPeers::ScriptStep> steps;
     for (uint8_t id : {24, 24, 25, 25}) {
-        heard.push_back(std::make_shared<std::vector<uint32_t>>());
+        heard.push_back(std::make_shared<TestPeers::HeardFields>());
         steps.push_back(TestPeers::InstanceScripts::AwaitRequest(id, {4}, heard.back()));
     }
     // The server takes the refund of Grit back.
@@ -256,9 +256,9 @@ TEST_F(PassiveScreen, ClicksSendTheRequestWhateverTheRulesSayWithTheirSound)
     EXPECT_EQ(Panel().RefundText(), L"Cancel Refund");
     Click(Button(102), {5, 5});   // can be refunded
     Click(Button(104), {5, 5});   // unallocated: the refund is sent all the same
-    ASSERT_TRUE(PumpUntil([&] { return !heard.back()->empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.back()->Heard(); }));
     std::vector<uint32_t> ids;
-    for (const auto& one : heard) ids.push_back(one->empty() ? 0 : one->front());
+    for (const auto& one : heard) ids.push_back(one->Heard() ? one->Fields().front() : 0);
     EXPECT_EQ(ids, (std::vector<uint32_t>{103, 201, 102, 104}));
     EXPECT_EQ(sounds, (std::vector<std::wstring>{allocate, click, allocate, click}));
     EXPECT_EQ(Panel().RefundText(), L"Cancel Refund") << "nothing changes before the server answers";

@@ -413,8 +413,8 @@ TEST(TradeLoopback, TwoTradesTwoTabsAndTheCloseCancelsOnlyTheSelectedOne)
     server.expectedName = u"Wren";
     server.expectedTicket = 7;
     server.keyBlock = Keys();
-    const auto chose = std::make_shared<std::vector<uint32_t>>(), cancelled = std::make_shared<std::vector<uint32_t>>(),
-               choseAgain = std::make_shared<std::vector<uint32_t>>();
+    const auto chose = std::make_shared<HeardFields>(), cancelled = std::make_shared<HeardFields>(),
+               choseAgain = std::make_shared<HeardFields>();
     const uint32_t room = F::HasRoom;
     LoopbackPeer peer({InstanceScripts::AwaitLogin(server, {TradeState(5, room | F::Active | F::RequestAccepted, u"Ada"),
                                                             TradeState(6, room | F::RequestAccepted, u"Bo"),
@@ -454,10 +454,10 @@ TEST(TradeLoopback, TwoTradesTwoTabsAndTheCloseCancelsOnlyTheSelectedOne)
     EXPECT_EQ(trade->SelectedTrade(), 6);
     trade->CloseButton()->OnClicked();
     trade->Tabs().SelectTab(0);
-    ASSERT_TRUE(pumpUntil([&] { return !choseAgain->empty(); }));
-    EXPECT_EQ(*chose, std::vector<uint32_t>{6});
-    EXPECT_EQ(*cancelled, std::vector<uint32_t>{6});
-    EXPECT_EQ(*choseAgain, std::vector<uint32_t>{5});
+    ASSERT_TRUE(pumpUntil([&] { return choseAgain->Heard(); }));
+    EXPECT_EQ(chose->Fields(), std::vector<uint32_t>{6});
+    EXPECT_EQ(cancelled->Fields(), std::vector<uint32_t>{6});
+    EXPECT_EQ(choseAgain->Fields(), std::vector<uint32_t>{5});
     trade->SetSession(nullptr);
     sell->SetSession(nullptr);
     EXPECT_EQ(trade->Tabs().GetTabCount(), 0);

@@ -254,9 +254,9 @@ TEST_F(SessionItems, ItemRequestsReachTheServerInTheirFieldOrderAndWidths)
     server.expectedTicket = 5;
     server.keyBlock = TestSessions::TestKeyBlock();
     Script script = {InstanceScripts::AwaitLogin(server, {})};
-    std::vector<std::shared_ptr<std::vector<uint32_t>>> heard;
+    std::vector<std::shared_ptr<HeardFields>> heard;
     for (const Case& c : cases) {
-        heard.push_back(std::make_shared<std::vector<uint32_t>>());
+        heard.push_back(std::make_shared<HeardFields>());
         script.push_back(InstanceScripts::AwaitRequest(c.id, c.widths, heard.back()));
     }
     LoopbackPeer peer(script);
@@ -278,5 +278,5 @@ TEST_F(SessionItems, ItemRequestsReachTheServerInTheirFieldOrderAndWidths)
     for (const Case& c : cases) c.call(session);
     EXPECT_EQ(peer.Finish(), "");
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(*heard[i], cases[i].fields) << "message " << int(cases[i].id);
+        EXPECT_EQ(heard[i]->Fields(), cases[i].fields) << "message " << int(cases[i].id);
 }
