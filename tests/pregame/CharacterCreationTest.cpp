@@ -508,7 +508,7 @@ TEST_F(CharacterCreation, TheRoadCreatesAfterARefusalThenPlaysTheNewCharacter)
     H().PreGame().Root().SetFocus(Create().PasswordBox());
     for (const wchar_t c : std::wstring(L"opensesame")) H().Char(c);
     H().Char(13);
-    ASSERT_TRUE(H().RunUntil([&] { return server.requested.size() == 3; }));
+    ASSERT_TRUE(H().RunUntil([&] { return server.requestedCount == 3; }));
     EXPECT_EQ(server.requested, (std::vector<std::u16string>{u"Elowen", u"Elowen", u"Elowen"}));
     EXPECT_EQ(Top(), L"WaitingState");
     bool done = false;

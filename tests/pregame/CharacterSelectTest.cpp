@@ -515,7 +515,7 @@ TEST_F(CharacterSelect, EscapeWhileADeletionIsAwaitedClosesTheDialog)
     EXPECT_EQ(Top(), L"SelectCharacterState");
     EXPECT_EQ(Panel().Entries()->Count(), 1);
     // The frames above take no real time: the peer may read the request only now.
-    ASSERT_TRUE(RunUntil([&] { return !server.requested.empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return server.requestedCount > 0; }));
     EXPECT_EQ(Top(), L"SelectCharacterState");
     EXPECT_EQ(server.requested, (std::vector<std::u16string>{u"Ann"}));
     harness_.reset();

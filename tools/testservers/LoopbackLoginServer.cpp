@@ -246,13 +246,17 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
             state.newPasswordDigest = connection.Read(32);
             break;
         case 6:
-        case 8: state.requested.push_back(connection.WideString()); break;
+        case 8:
+            state.requested.push_back(connection.WideString());
+            ++state.requestedCount;
+            break;
         case 10:
             state.requested.push_back(connection.WideString());
             state.createdLeague = connection.WideString();
             connection.Read(8);
             state.createdClass = connection.U32();
             state.leaguePasswordDigest = connection.Read(32);
+            ++state.requestedCount;
             break;
         default: break;
         }

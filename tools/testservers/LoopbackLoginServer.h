@@ -6,6 +6,7 @@
 #include "LoopbackPeer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,10 @@ struct LoginServerState {
     Bytes loginDigest;
     // The names of the characters the client asked to play, delete or create, in order.
     std::vector<std::u16string> requested;
+    // How many of them the server has read, counted on the peer's thread once a request
+    // is read whole: a test on its own thread waits on this before it reads `requested`
+    // or the creation fields below.
+    std::atomic<size_t> requestedCount = 0;
     // The other fields of the last character creation request.
     std::u16string createdLeague;
     uint32_t createdClass = 0;
