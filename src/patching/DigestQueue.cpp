@@ -48,6 +48,12 @@ void DigestQueue::Stop()
     finished_.clear();
 }
 
+size_t DigestQueue::FinishedCount()
+{
+    const std::lock_guard guard(lock_);
+    return finished_.size();
+}
+
 bool DigestQueue::PatchDigestWorker()
 {
     std::unique_ptr<DownloadTarget> current;

@@ -5,6 +5,7 @@
 #include "app/Thread.h"
 #include "patching/DownloadTarget.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,6 +29,9 @@ public:
     // Waits until every target enqueued so far has been digested, ends the worker and
     // destroys all targets.
     void Stop();
+    // The targets the worker has digested and not yet handed back (the next Enqueue
+    // destroys them): what it wrote for them is visible to the caller once counted.
+    size_t FinishedCount();
 
 private:
     // The worker's loop: for each pack record, flush the data, then write the data's

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,9 +91,9 @@ TEST(DigestQueue, FinishedTargetsAreReleasedAtTheNextEnqueue)
     queue.Start();
     queue.Enqueue(FilledRecord(*pack, L"a.bin", Content(100, 1)));
     EXPECT_EQ(file.LiveViewCount(), before + 1);
-    // Wait for the worker to finish the first target: its digest appears in the mapping.
-    ASSERT_TRUE(TestSupport::WaitUntil([&] { return File::PackRecordDigest(*pack->OpenFile(L"a.bin")) != File::Digest{}; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Wait for the worker to finish the first target: its digest is in the mapping then.
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return queue.FinishedCount() == 1; }));
+    EXPECT_NE(File::PackRecordDigest(*pack->OpenFile(L"a.bin")), File::Digest{});
     queue.Enqueue(FilledRecord(*pack, L"b.bin", Content(100, 2)));
     EXPECT_EQ(file.LiveViewCount(), before + 1);   // a.bin's view is gone, b.bin's is held
     queue.Stop();
