@@ -1,5 +1,6 @@
 // What a loopback server's clients asked, one line per request: kept for the tests and
-// handed to a sink as it comes (set the sink before any client connects).
+// handed to a sink as it comes (the lines recorded before the sink is set reach only the
+// log). The server's threads record, any thread reads or sets the sink.
 #pragma once
 
 #include <functional>
@@ -17,13 +18,15 @@ public:
         const std::lock_guard guard(mutex_);
         return lines_;
     }
-    void OnLine(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    void OnLine(std::function<void(const std::string&)> sink)
+    {
+        const std::lock_guard guard(mutex_);
+        sink_ = std::move(sink);
+    }
     void Record(const std::string& line)
     {
-        {
-            const std::lock_guard guard(mutex_);
-            lines_.push_back(line);
-        }
+        const std::lock_guard guard(mutex_);
+        lines_.push_back(line);
         if (sink_) sink_(line);
     }
 
