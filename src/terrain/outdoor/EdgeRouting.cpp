@@ -83,19 +83,6 @@ void EdgeRouter::ResetCosts()
     }
 }
 
-GridNeighbourList GridNeighbours(Utility::Point cell, int32_t width, int32_t height)
-{
-    GridNeighbourList list;
-    const auto add = [&](int32_t x, int32_t y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) list.cells[list.count++] = {x, y};
-    };
-    add(cell.x - 1, cell.y);
-    add(cell.x, cell.y - 1);
-    add(cell.x + 1, cell.y);
-    add(cell.x, cell.y + 1);
-    return list;
-}
-
 Utility::Point RoutingWaypoint(const OutdoorEdge& edge, size_t i)
 {
     const auto cellOf = [](Utility::Point p) { return Utility::Point{p.x / RoutingCellSize, p.y / RoutingCellSize}; };
@@ -146,6 +133,22 @@ bool FindGridPath(EdgeRouter& router, Utility::Point start, Utility::Point goal)
     push(startIndex);
     const bool goalInside = router.Contains(goal);
     const size_t goalIndex = goalInside ? router.Index(goal) : 0;
+    // A grid of 2^32 cells could not be allocated: cell numbers and sides fit 32 bits.
+    const uint32_t w = uint32_t(router.width), h = uint32_t(router.height);
+    // A neighbour in the grid, opened unless closed, open already or barred.
+    const auto visit = [&](size_t current, size_t index, uint32_t x, uint32_t y) {
+        AStarNode& node = router.nodes[index];
+        if (node.closed) return;
+        const RoutingCostCell& cell = router.costs[index];
+        if (index != goalIndex || !goalInside)
+            if (cell.count != 0 || cell.occupied) return;
+        if (node.open) return;
+        node.g = node.g + uint32_t(cell.cost) + StepCost;
+        node.h = StepCost * uint32_t(std::abs(int64_t(goal.x) - int64_t(x)) + std::abs(int64_t(goal.y) - int64_t(y)));
+        node.predecessor = uint32_t(current + 1);
+        node.open = 1;
+        push(index);
+    };
     while (!open.empty()) {
         const size_t current = size_t(open.front() & 0xffffffffu);
         if (goalInside && current == goalIndex) return true;
@@ -153,20 +156,12 @@ bool FindGridPath(EdgeRouter& router, Utility::Point start, Utility::Point goal)
         open.pop_back();
         router.nodes[current].open = 0;
         router.nodes[current].closed = 1;
-        for (const Utility::Point n : GridNeighbours(router.CellAt(current), router.width, router.height)) {
-            const size_t index = router.Index(n);
-            AStarNode& node = router.nodes[index];
-            if (node.closed) continue;
-            const RoutingCostCell& cell = router.costs[index];
-            if (index != goalIndex || !goalInside)
-                if (cell.count != 0 || cell.occupied) continue;
-            if (node.open) continue;
-            node.g = node.g + uint32_t(cell.cost) + StepCost;
-            node.h = StepCost * uint32_t(std::abs(int64_t(goal.x) - n.x) + std::abs(int64_t(goal.y) - n.y));
-            node.predecessor = uint32_t(current + 1);
-            node.open = 1;
-            push(index);
-        }
+        // The neighbours in the order left, up, right, down.
+        const uint32_t x = uint32_t(current) % w, y = uint32_t(current) / w;
+        if (x > 0) visit(current, current - 1, x - 1, y);
+        if (y > 0) visit(current, current - w, x, y - 1);
+        if (x + 1 < w) visit(current, current + 1, x + 1, y);
+        if (y + 1 < h) visit(current, current + w, x, y + 1);
     }
     return false;
 }

@@ -4,7 +4,6 @@
 // Edges that find no way are tried again after the others.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -68,15 +67,6 @@ public:
     int32_t height = 0;
     int32_t cellSize = RoutingCellSize;
 };
-
-// The in-grid neighbours of a cell in the order left, up, right, down.
-struct GridNeighbourList {
-    std::array<Utility::Point, 4> cells{};
-    size_t count = 0;
-    const Utility::Point* begin() const { return cells.data(); }
-    const Utility::Point* end() const { return cells.data() + count; }
-};
-GridNeighbourList GridNeighbours(Utility::Point cell, int32_t width, int32_t height);
 
 // Waypoint i of an edge with n internal points, as a cell: 0 is the first node's cell
 // plus the start offset, n + 1 the second node's plus the end offset, and between them
