@@ -256,8 +256,11 @@ std::optional<std::array<uint8_t, 64>> KeyBlockOf(const std::string& text)
 }
 
 // Prints a line at once: a test or a person reads it while the script goes on.
+// Called from the main thread and from a peer's: a line is written whole.
 void Say(const std::string& line)
 {
+    static std::mutex writing;
+    const std::lock_guard guard(writing);
     std::cout << line << "\n" << std::flush;
 }
 
@@ -682,11 +685,14 @@ int RunWorld(const std::vector<std::string>& args)
     try {
         if (walk) options.walk = WalkMap::Read(*walk);
         LoopbackWorld world(std::move(options), Say);
+        // What the world holds is read before the peer starts: its thread changes it (an
+        // item picked up, a monster killed) as soon as a client is in.
+        std::vector<std::string> holds{"player " + std::to_string(world.PlayerId())};
+        for (const uint32_t id : world.MonsterIds()) holds.push_back("monster " + std::to_string(id));
+        for (const uint32_t id : world.GroundItemIds()) holds.push_back("item " + std::to_string(id));
         LoopbackPeer peer(world.MakeScript(), static_cast<uint16_t>(port), wait);
         Say("listening " + std::to_string(peer.Port()));
-        Say("player " + std::to_string(world.PlayerId()));
-        for (const uint32_t id : world.MonsterIds()) Say("monster " + std::to_string(id));
-        for (const uint32_t id : world.GroundItemIds()) Say("item " + std::to_string(id));
+        for (const std::string& line : holds) Say(line);
         const std::string outcome = peer.Finish();
         if (outcome.empty()) return 0;
         std::cerr << outcome << "\n";
