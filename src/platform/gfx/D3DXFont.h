@@ -104,6 +104,8 @@ public:
     // In how many frames (of the device's) a set of offsets is drawn in one opacity
     // before its glyphs are composed.
     static constexpr uint32_t kOutlineFramesBeforeComposing = 8;
+    // How many texts' layouts a font keeps; past it the cache starts again.
+    static constexpr size_t kLayoutsKept = 2048;
     // The drawing calls, oldest first: at most the last kTextCallsKept (the older half is
     // dropped when the log is full).
     static constexpr size_t kTextCallsKept = 4096;
