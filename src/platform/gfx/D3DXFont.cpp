@@ -351,10 +351,79 @@ struct ID3DXFont::Atlas {
     uint32_t placedFormat = 0;
 };
 
+// The drawing calls as kept: a font draws every frame for as long as the program runs,
+// and an outline is eight calls of one text a frame. Each call's text is kept once for
+// all the offsets it is drawn at, the calls made into TextCalls only when asked for.
+struct ID3DXFont::Log {
+    struct Call {
+        size_t text;  // in `texts`
+        uint32_t length;
+        RECT rect;
+        uint32_t format, colour;
+    };
+    std::vector<Call> calls;
+    std::wstring texts;
+    std::vector<TextCall> made;  // `calls` as TextCalls, when `current`
+    bool current = true;
+
+    // The text drawn in the rectangle moved by each offset, a call each; the older half
+    // of the calls is dropped whenever the log is full.
+    void Keep(std::wstring_view text, const RECT& rect, std::span<const std::pair<int32_t, int32_t>> offsets,
+              uint32_t format, uint32_t colour)
+    {
+        if (offsets.empty()) return;
+        texts.append(text);
+        for (const auto& [dx, dy] : offsets) {
+            if (calls.size() >= kTextCallsKept) DropOlderHalf();
+            // The text is the last kept, wherever a drop moved it.
+            calls.push_back({texts.size() - text.size(), uint32_t(text.size()),
+                             {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy}, format, colour});
+        }
+        current = false;
+    }
+    void DropOlderHalf()
+    {
+        calls.erase(calls.begin(), calls.begin() + kTextCallsKept / 2);
+        const size_t first = calls.empty() ? texts.size() : calls.front().text;
+        texts.erase(0, first);
+        for (Call& call : calls) call.text -= first;
+    }
+};
+
 ID3DXFont::ID3DXFont(Device* device, const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face,
                      const TEXTMETRICW& metrics)
-    : device_(device), desc_(desc), atlas_(std::make_unique<Atlas>()), face_(std::move(face)), metrics_(metrics)
+    : device_(device),
+      desc_(desc),
+      atlas_(std::make_unique<Atlas>()),
+      face_(std::move(face)),
+      metrics_(metrics),
+      log_(std::make_unique<Log>())
 {
+}
+
+const std::vector<ID3DXFont::TextCall>& ID3DXFont::TextCalls() const
+{
+    Log& log = *log_;
+    if (!log.current) {
+        log.made.resize(log.calls.size());
+        for (size_t i = 0; i < log.calls.size(); ++i) {
+            const Log::Call& call = log.calls[i];
+            log.made[i].text.assign(log.texts, call.text, call.length);
+            log.made[i].rect = call.rect;
+            log.made[i].format = call.format;
+            log.made[i].colour = call.colour;
+        }
+        log.current = true;
+    }
+    return log.made;
+}
+
+void ID3DXFont::ClearTextCalls()
+{
+    log_->calls.clear();
+    log_->texts.clear();
+    log_->made.clear();
+    log_->current = true;
 }
 
 ID3DXFont::~ID3DXFont()
@@ -717,28 +786,6 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
 
 namespace {
 
-// The log keeps the latest calls only: a font draws every frame for as long as the
-// program runs. The dropped calls' texts are kept for the next calls to copy their
-// characters into (an outline logs its text eight times a frame).
-void KeepCall(std::vector<ID3DXFont::TextCall>& calls, std::vector<std::wstring>& spare, std::wstring_view text,
-              const RECT& rect, uint32_t format, uint32_t colour)
-{
-    if (calls.size() >= ID3DXFont::kTextCallsKept) {
-        const auto dropped = calls.begin() + ID3DXFont::kTextCallsKept / 2;
-        for (auto call = calls.begin(); call != dropped; ++call) spare.push_back(std::move(call->text));
-        calls.erase(calls.begin(), dropped);
-    }
-    ID3DXFont::TextCall& call = calls.emplace_back();
-    if (!spare.empty()) {
-        call.text = std::move(spare.back());
-        spare.pop_back();
-    }
-    call.text.assign(text);
-    call.rect = rect;
-    call.format = format;
-    call.colour = colour;
-}
-
 // The laid-out text's glyphs placed in the rectangle (into `placement`).
 void PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, const RECT& rect, uint32_t format,
                   Atlas::Placement& placement)
@@ -942,11 +989,7 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     format &= ~DT_CALCRECT;
     const size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
     const std::wstring_view drawn = std::wstring_view(text).substr(0, length);
-    const auto shifted = [&rect](const std::pair<int32_t, int32_t>& offset) {
-        return RECT{rect.left + offset.first, rect.top + offset.second, rect.right + offset.first,
-                    rect.bottom + offset.second};
-    };
-    for (const auto& offset : offsets) KeepCall(textCalls_, spareTexts_, drawn, shifted(offset), format, colour);
+    log_->Keep(drawn, rect, offsets, format, colour);
     if (length == 0 || offsets.empty()) return 0;
     // Every shifted box is as wide as the rectangle: one layout serves them all.
     const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_, drawn, rect.right - rect.left, format);

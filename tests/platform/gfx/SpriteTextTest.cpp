@@ -392,6 +392,59 @@ TEST_F(SansFont, TheLogOfDrawingCallsKeepsOnlyTheLatest)
     EXPECT_EQ(font_->TextCalls().back().text, std::to_wstring(ID3DXFont::kTextCallsKept + 9));
 }
 
+// The log is made into calls when it is read: read between draws, it holds every call
+// kept since it was last cleared, in order (an outline's each with its own rectangle,
+// the older half dropped whenever the log was full), whatever was read before.
+TEST_F(SansFont, TheLogReadBetweenDrawsHoldsEveryCallSinceItWasCleared)
+{
+    const std::pair<int32_t, int32_t> inPlace[] = {{0, 0}};
+    const std::pair<int32_t, int32_t> ring[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    struct Step {
+        const char* name;
+        std::span<const std::pair<int32_t, int32_t>> offsets;  // none: the log cleared
+        size_t draws;
+    };
+    const Step steps[] = {
+        {"a text", inPlace, 1},
+        {"an outline", ring, 1},
+        {"cleared", {}, 1},
+        {"a text after the clear", inPlace, 1},
+        {"outlines past a full log", ring, ID3DXFont::kTextCallsKept / 8 + 3},
+        {"a text after the drop", inPlace, 1},
+    };
+    const RECT box{10, 20, 200, 40};
+    std::vector<std::pair<std::wstring, RECT>> kept;  // what the log should hold
+    size_t drawn = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (size_t d = 0; d < step.draws; ++d) {
+            if (step.offsets.empty()) {
+                font_->ClearTextCalls();
+                kept.clear();
+                continue;
+            }
+            const std::wstring text = L"text " + std::to_wstring(drawn++);
+            font_->DrawTextShifted(nullptr, text, -1, box, DT_NOCLIP, 0xFFFFFFFFu, step.offsets);
+            device_.ClearStream();
+            for (const auto& [dx, dy] : step.offsets) {
+                if (kept.size() >= ID3DXFont::kTextCallsKept)
+                    kept.erase(kept.begin(), kept.begin() + ID3DXFont::kTextCallsKept / 2);
+                kept.emplace_back(text, RECT{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy});
+            }
+            ASSERT_EQ(font_->TextCalls().size(), kept.size());
+            ASSERT_EQ(font_->TextCalls().back().text, kept.back().first);
+        }
+        const std::vector<ID3DXFont::TextCall>& calls = font_->TextCalls();
+        ASSERT_EQ(calls.size(), kept.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            ASSERT_EQ(calls[i].text, kept[i].first) << i;
+            ASSERT_EQ(calls[i].rect.left, kept[i].second.left) << i;
+            ASSERT_EQ(calls[i].rect.top, kept[i].second.top) << i;
+            ASSERT_EQ(calls[i].format, uint32_t(DT_NOCLIP)) << i;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
