@@ -211,13 +211,13 @@ TEST_F(DrawHelpersText, ShadowsRingFromTheRadiusInwards)
     // Through DrawText: an outline, then the shadow at scale 1, then the text.
     const size_t before = calls.size();
     UI::DrawText(context_, font_, L"Hi", -1, {0, 0, 100, 30}, DT_LEFT, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF000000u);
-    EXPECT_EQ(calls.size() - before, 8u + 224 + 1);
-    EXPECT_EQ(calls[before].colour, 0xFF0000FFu);
-    EXPECT_EQ(calls.back().colour, 0xFFFFFFFFu);
+    EXPECT_EQ(Calls().size() - before, 8u + 224 + 1);
+    EXPECT_EQ(Calls()[before].colour, 0xFF0000FFu);
+    EXPECT_EQ(Calls().back().colour, 0xFFFFFFFFu);
     UI::DrawTextShadow(context_, font, L"Hi", -1, DT_LEFT, rect, 0xFF000000u, 0);
     UI::DrawTextOutline(context_, font, L"Hi", -1, DT_LEFT, rect, 0, 3, 1.0f);
     UI::DrawTextOutline(context_, font, L"Hi", -1, DT_LEFT, rect, 0xFF000000u, 3, 0.0005f);
-    EXPECT_EQ(calls.size() - before, 8u + 224 + 1);
+    EXPECT_EQ(Calls().size() - before, 8u + 224 + 1);
 }
 
 }  // namespace

@@ -661,9 +661,9 @@ std::vector<const ChatLine*> ChatWindow::ShownRows() const
     return {shown.begin() + long(first), shown.begin() + long(end)};
 }
 
-float ChatWindow::RowTop(size_t index, size_t count) const
+float ChatWindow::RowTop(size_t index, size_t count, float rowHeight) const
 {
-    return GetHeight() - kInputHeight - float(count - index) * RowHeight();
+    return GetHeight() - kInputHeight - float(count - index) * rowHeight;
 }
 
 float ChatWindow::RowTextX(const ChatLine& line, size_t offset) const
@@ -715,7 +715,7 @@ const ChatLine* ChatWindow::LineAt(PointF local) const
     const std::vector<const ChatLine*> rows = ShownRows();
     const float height = RowHeight();
     for (size_t i = 0; i < rows.size(); ++i) {
-        const float top = RowTop(i, rows.size());
+        const float top = RowTop(i, rows.size(), height);
         if (local.y >= top && local.y < top + height && local.x >= 0 && local.x < GetWidth()) return rows[i];
     }
     return nullptr;
@@ -734,7 +734,7 @@ void ChatWindow::DrawForeground(const DrawContext& context)
         const uint32_t alpha = uint32_t(std::clamp(line.opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
         if (alpha == 0) continue;
         float x = kRowMargin;
-        const float top = RowTop(i, rows.size());
+        const float top = RowTop(i, rows.size(), height);
         for (const ChatRun& run : line.Runs()) {
             if (run.start >= line.text.size()) break;
             const std::wstring piece = line.text.substr(run.start, run.length);
@@ -792,7 +792,7 @@ void ChatWindow::PlaceLogPictures()
             const float boxWidth =
                 MeasureText(0x800, font, 0, line.text.substr(linked.offset, std::min(linked.length, size_t{3}))).x;
             const PointF size = FitLinkPicture(*linked.item, boxWidth, 1.1f * height);
-            const float top = RowTop(i, rows.size());
+            const float top = RowTop(i, rows.size(), height);
             entry.control->SetSize(size.x, size.y);
             entry.control->SetPosition(left + boxWidth / 2.0f - size.x / 2.0f, top + height / 2.0f - size.y / 2.0f);
             entry.control->SetOpacity(std::clamp(line.opacity, 0.0f, 1.0f));

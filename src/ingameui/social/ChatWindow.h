@@ -197,9 +197,10 @@ public:
     // The shown lines in drawing order, top to bottom, and the row height.
     std::vector<const ChatLine*> ShownRows() const;
     float RowHeight() const;
-    // The top of the row at `index` of `count` drawn rows (window units; the newest row
-    // ends where the input line begins).
-    float RowTop(size_t index, size_t count) const;
+    // The top of the row at `index` of `count` drawn rows `rowHeight` high (window units;
+    // the newest row ends where the input line begins). The height is the caller's: it is
+    // measured once for all the rows.
+    float RowTop(size_t index, size_t count, float rowHeight) const;
     // The x (window units) at which a character of a drawn line begins.
     float RowTextX(const ChatLine& line, size_t offset) const;
     // Moves the log by whole rows (positive: older lines).

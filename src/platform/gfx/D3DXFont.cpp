@@ -16,7 +16,6 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -260,6 +259,9 @@ struct ID3DXFont::Atlas {
         std::vector<std::pair<int32_t, int32_t>> offsets;
         uint32_t frames = 0;
         uint64_t lastFrame = 0;  // the device's stream generation when last drawn
+        // The offsets in the order last drawn: the same outline comes in the same order
+        // call after call, found again without sorting.
+        std::vector<std::pair<int32_t, int32_t>> drawn;
     };
     static constexpr size_t kOffsetSetsKept = 16;
     static constexpr uint32_t kFramesBeforeComposing = ID3DXFont::kOutlineFramesBeforeComposing;
@@ -279,6 +281,7 @@ struct ID3DXFont::Atlas {
     struct Layout {
         std::vector<LaidLine> lines;
         int32_t widest = 0;
+        uint64_t serial = 0;  // which of the font's layouts it is, counted from 1
     };
     // What a layout depends on besides the font: the text, the box's width (only when
     // lines wrap) and the format bits that break or order lines.
@@ -311,15 +314,116 @@ struct ID3DXFont::Atlas {
     // The layouts of the texts drawn lately: an outline draws its text eight times, a
     // shadow many more, and a label the same text every frame. Glyphs are never dropped
     // from the atlas, so the layouts' pointers stay good for the font's life. Enough for
-    // every text of a busy screen; past it the cache starts again.
-    static constexpr size_t kLayoutsKept = 2048;
+    // every text of a busy screen.
+    static constexpr size_t kLayoutsKept = ID3DXFont::kLayoutsKept;
     std::unordered_map<Key, Layout, KeyHash, KeyEqual> layouts;
+    // The layout asked for last: a text's fill asks for the one its outline did.
+    const std::pair<const Key, Layout>* lastLayout = nullptr;
+
+    // A text's glyphs placed in a rectangle, in drawing order: each glyph's piece of its
+    // page clipped to the rectangle (side by side, as the sprite takes them), its page,
+    // and the glyph when the rectangle does not clip it.
+    struct Placement {
+        std::vector<ID3DXSprite::Piece> pieces;
+        std::vector<int32_t> pages;
+        std::vector<const Glyph*> wholes;
+        int32_t height = 0;  // the text's height as DrawTextW returns it
+        void Clear()
+        {
+            pieces.clear();
+            pages.clear();
+            wholes.clear();
+        }
+        void Add(int32_t page, const ID3DXSprite::Piece& piece, const Glyph* whole)
+        {
+            pieces.push_back(piece);
+            pages.push_back(page);
+            wholes.push_back(whole);
+        }
+    };
+    // The text placed last, for the next draw of the same layout in the same rectangle
+    // and format (a text's fill follows its outline). Known by the layout's serial: a
+    // layout made after the cache started again may take an old one's address.
+    Placement placed;
+    uint64_t layoutsMade = 0;
+    uint64_t placedLayout = 0;
+    RECT placedRect{};
+    uint32_t placedFormat = 0;
+};
+
+// The drawing calls as kept: a font draws every frame for as long as the program runs,
+// and an outline is eight calls of one text a frame. Each call's text is kept once for
+// all the offsets it is drawn at, the calls made into TextCalls only when asked for.
+struct ID3DXFont::Log {
+    struct Call {
+        size_t text;  // in `texts`
+        uint32_t length;
+        RECT rect;
+        uint32_t format, colour;
+    };
+    std::vector<Call> calls;
+    std::wstring texts;
+    std::vector<TextCall> made;  // `calls` as TextCalls, when `current`
+    bool current = true;
+
+    // The text drawn in the rectangle moved by each offset, a call each; the older half
+    // of the calls is dropped whenever the log is full.
+    void Keep(std::wstring_view text, const RECT& rect, std::span<const std::pair<int32_t, int32_t>> offsets,
+              uint32_t format, uint32_t colour)
+    {
+        if (offsets.empty()) return;
+        texts.append(text);
+        for (const auto& [dx, dy] : offsets) {
+            if (calls.size() >= kTextCallsKept) DropOlderHalf();
+            // The text is the last kept, wherever a drop moved it.
+            calls.push_back({texts.size() - text.size(), uint32_t(text.size()),
+                             {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy}, format, colour});
+        }
+        current = false;
+    }
+    void DropOlderHalf()
+    {
+        calls.erase(calls.begin(), calls.begin() + kTextCallsKept / 2);
+        const size_t first = calls.empty() ? texts.size() : calls.front().text;
+        texts.erase(0, first);
+        for (Call& call : calls) call.text -= first;
+    }
 };
 
 ID3DXFont::ID3DXFont(Device* device, const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face,
                      const TEXTMETRICW& metrics)
-    : device_(device), desc_(desc), atlas_(std::make_unique<Atlas>()), face_(std::move(face)), metrics_(metrics)
+    : device_(device),
+      desc_(desc),
+      atlas_(std::make_unique<Atlas>()),
+      face_(std::move(face)),
+      metrics_(metrics),
+      log_(std::make_unique<Log>())
 {
+}
+
+const std::vector<ID3DXFont::TextCall>& ID3DXFont::TextCalls() const
+{
+    Log& log = *log_;
+    if (!log.current) {
+        log.made.resize(log.calls.size());
+        for (size_t i = 0; i < log.calls.size(); ++i) {
+            const Log::Call& call = log.calls[i];
+            log.made[i].text.assign(log.texts, call.text, call.length);
+            log.made[i].rect = call.rect;
+            log.made[i].format = call.format;
+            log.made[i].colour = call.colour;
+        }
+        log.current = true;
+    }
+    return log.made;
+}
+
+void ID3DXFont::ClearTextCalls()
+{
+    log_->calls.clear();
+    log_->texts.clear();
+    log_->made.clear();
+    log_->current = true;
 }
 
 ID3DXFont::~ID3DXFont()
@@ -591,7 +695,11 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
     const bool single = (format & DT_SINGLELINE) != 0;
     const bool wrap = (format & DT_WORDBREAK) != 0 && !single;
     const Atlas::KeyView key{text, wrap ? boxWidth : 0, format};
-    if (const auto found = atlas.layouts.find(key); found != atlas.layouts.end()) return found->second;
+    if (atlas.lastLayout != nullptr && Atlas::KeyEqual()(key, atlas.lastLayout->first)) return atlas.lastLayout->second;
+    if (const auto found = atlas.layouts.find(key); found != atlas.layouts.end()) {
+        atlas.lastLayout = &*found;
+        return found->second;
+    }
 
     // Code points (a surrogate pair is one) with their glyphs.
     std::vector<uint32_t> points;
@@ -667,49 +775,22 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
             x += advance(i);
         }
     }
+    layout.serial = ++atlas.layoutsMade;
     if (atlas.layouts.size() >= Atlas::kLayoutsKept) atlas.layouts.clear();
-    return atlas.layouts.emplace(Atlas::Key{std::wstring(text), key.width, key.format}, std::move(layout)).first->second;
+    const auto made = atlas.layouts.emplace(Atlas::Key{std::wstring(text), key.width, key.format}, std::move(layout));
+    atlas.lastLayout = &*made.first;
+    return atlas.lastLayout->second;
 }
 
 }  // namespace
 
 namespace {
 
-// The log keeps the latest calls only: a font draws every frame for as long as the
-// program runs. The dropped calls' texts are kept for the next calls to copy their
-// characters into (an outline logs its text eight times a frame).
-void KeepCall(std::vector<ID3DXFont::TextCall>& calls, std::vector<std::wstring>& spare, std::wstring_view text,
-              const RECT& rect, uint32_t format, uint32_t colour)
+// The laid-out text's glyphs placed in the rectangle (into `placement`).
+void PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, const RECT& rect, uint32_t format,
+                  Atlas::Placement& placement)
 {
-    if (calls.size() >= ID3DXFont::kTextCallsKept) {
-        const auto dropped = calls.begin() + ID3DXFont::kTextCallsKept / 2;
-        for (auto call = calls.begin(); call != dropped; ++call) spare.push_back(std::move(call->text));
-        calls.erase(calls.begin(), dropped);
-    }
-    ID3DXFont::TextCall& call = calls.emplace_back();
-    if (!spare.empty()) {
-        call.text = std::move(spare.back());
-        spare.pop_back();
-    }
-    call.text.assign(text);
-    call.rect = rect;
-    call.format = format;
-    call.colour = colour;
-}
-
-// A glyph's piece of its atlas page where it falls in the rectangle, clipped to it.
-struct PagePiece {
-    int32_t page;
-    ID3DXSprite::Piece piece;
-    const Glyph* whole = nullptr;  // the glyph, when the rectangle does not clip it
-};
-
-// The laid-out text's glyphs placed in the rectangle (in drawing order, into `pieces`);
-// the text's height as DrawTextW returns it.
-int32_t PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, const RECT& rect, uint32_t format,
-                     std::vector<PagePiece>& pieces)
-{
-    pieces.clear();
+    placement.Clear();
     const bool single = (format & DT_SINGLELINE) != 0;
     const int32_t boxWidth = rect.right - rect.left;
     const int32_t lineHeight = metrics.tmHeight;
@@ -743,36 +824,33 @@ int32_t PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, co
             const bool whole = source.left == glyph.source.left && source.top == glyph.source.top &&
                                source.right == glyph.source.right && source.bottom == glyph.source.bottom;
             if (source.right > source.left && source.bottom > source.top)
-                pieces.push_back({glyph.page, {source, float(left), float(glyphTop)}, whole ? &glyph : nullptr});
+                placement.Add(glyph.page, {source, float(left), float(glyphTop)}, whole ? &glyph : nullptr);
         }
     }
-    return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect.top + height : height;
+    placement.height = (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect.top + height : height;
 }
 
 // The placed pieces moved by (dx, dy) through the sprite, those of one page in a row
-// together.
-void DrawPlaced(const Atlas& atlas, std::span<const PagePiece> placed, int32_t dx, int32_t dy, ID3DXSprite& drawer,
+// together; in place, straight from where they were placed.
+void DrawPlaced(const Atlas& atlas, const Atlas::Placement& placed, int32_t dx, int32_t dy, ID3DXSprite& drawer,
                 uint32_t colour)
 {
-    std::array<ID3DXSprite::Piece, 128> pieces;
-    size_t queued = 0;
-    int32_t queuedPage = -1;
-    const auto send = [&] {
-        if (queued != 0) drawer.DrawPieces(atlas.pages[size_t(queuedPage)].Get(), std::span(pieces).first(queued), colour);
-        queued = 0;
-    };
-    for (const PagePiece& at : placed) {
-        if (at.page != queuedPage || queued == pieces.size()) {
-            send();
-            queuedPage = at.page;
+    std::span<const ID3DXSprite::Piece> pieces = placed.pieces;
+    if (dx != 0 || dy != 0) {
+        thread_local std::vector<ID3DXSprite::Piece> moved;
+        moved.assign(pieces.begin(), pieces.end());
+        for (ID3DXSprite::Piece& piece : moved) {
+            // Whole pixels, exact in a float either way.
+            piece.x += float(dx);
+            piece.y += float(dy);
         }
-        ID3DXSprite::Piece& piece = pieces[queued++];
-        piece = at.piece;
-        // Whole pixels, exact in a float either way.
-        piece.x += float(dx);
-        piece.y += float(dy);
+        pieces = moved;
     }
-    send();
+    for (size_t begin = 0, end = 0; begin < pieces.size(); begin = end) {
+        const int32_t page = placed.pages[begin];
+        while (end < pieces.size() && placed.pages[end] == page) ++end;
+        drawer.DrawPieces(atlas.pages[size_t(page)].Get(), pieces.subspan(begin, end - begin), colour);
+    }
 }
 
 // A draw of the set of offsets with the opacity in the frame counted; the set's index
@@ -781,15 +859,23 @@ void DrawPlaced(const Atlas& atlas, std::span<const PagePiece> placed, int32_t d
 int32_t ComposedSetOf(Atlas& atlas, std::span<const std::pair<int32_t, int32_t>> offsets, uint8_t opacity,
                       uint64_t frame)
 {
+    const auto counted = [&atlas, frame](size_t i) {
+        Atlas::OffsetSet& set = atlas.offsetSets[i];
+        if (set.frames < Atlas::kFramesBeforeComposing && set.lastFrame != frame) ++set.frames;
+        set.lastFrame = frame;
+        return set.frames < Atlas::kFramesBeforeComposing ? -1 : int32_t(i);
+    };
+    for (size_t i = 0; i < atlas.offsetSets.size(); ++i)
+        if (atlas.offsetSets[i].opacity == opacity && std::ranges::equal(atlas.offsetSets[i].drawn, offsets))
+            return counted(i);
     thread_local std::vector<std::pair<int32_t, int32_t>> sorted;
     sorted.assign(offsets.begin(), offsets.end());
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < atlas.offsetSets.size(); ++i) {
         Atlas::OffsetSet& set = atlas.offsetSets[i];
         if (set.opacity != opacity || set.offsets != sorted) continue;
-        if (set.frames < Atlas::kFramesBeforeComposing && set.lastFrame != frame) ++set.frames;
-        set.lastFrame = frame;
-        return set.frames < Atlas::kFramesBeforeComposing ? -1 : int32_t(i);
+        set.drawn.assign(offsets.begin(), offsets.end());
+        return counted(i);
     }
     constexpr int32_t far = Atlas::kLargestOffset;
     for (const auto& [dx, dy] : sorted)
@@ -802,7 +888,7 @@ int32_t ComposedSetOf(Atlas& atlas, std::span<const std::pair<int32_t, int32_t>>
         for (Atlas::OffsetSet& set : atlas.offsetSets)
             if (set.frames < Atlas::kFramesBeforeComposing && (place == nullptr || set.frames < place->frames))
                 place = &set;
-    if (place != nullptr) *place = {opacity, sorted, 1, frame};
+    if (place != nullptr) *place = {opacity, sorted, 1, frame, {offsets.begin(), offsets.end()}};
     return -1;
 }
 
@@ -857,22 +943,25 @@ const Atlas::Composite& CompositeOf(Atlas& atlas, Device* device, const Glyph& g
 // opacity), one piece instead of one per offset; a glyph the rectangle clips (each copy
 // clipped where it falls), or one without a composite, at every offset in turn.
 // Same-coloured copies blend alike in any order.
-void DrawComposed(Atlas& atlas, Device* device, int32_t set, std::span<const PagePiece> placed,
+void DrawComposed(Atlas& atlas, Device* device, int32_t set, const Atlas::Placement& placed,
                   std::span<const std::pair<int32_t, int32_t>> offsets, ID3DXSprite& drawer, uint32_t colour)
 {
-    thread_local std::vector<PagePiece> composed, apart;
-    composed.clear();
-    apart.clear();
-    for (const PagePiece& at : placed) {
-        const Atlas::Composite* composite = at.whole != nullptr ? &CompositeOf(atlas, device, *at.whole, set) : nullptr;
+    thread_local Atlas::Placement composed, apart;
+    composed.Clear();
+    apart.Clear();
+    for (size_t i = 0; i < placed.pieces.size(); ++i) {
+        const Glyph* whole = placed.wholes[i];
+        const ID3DXSprite::Piece& piece = placed.pieces[i];
+        const Atlas::Composite* composite = whole != nullptr ? &CompositeOf(atlas, device, *whole, set) : nullptr;
         if (composite != nullptr && composite->page >= 0)
-            composed.push_back({composite->page,
-                                {composite->source, at.piece.x + float(composite->dx), at.piece.y + float(composite->dy)}});
+            composed.Add(composite->page,
+                         {composite->source, piece.x + float(composite->dx), piece.y + float(composite->dy)}, nullptr);
         else
-            apart.push_back(at);
+            apart.Add(placed.pages[i], piece, nullptr);
     }
     DrawPlaced(atlas, composed, 0, 0, drawer, colour | 0xFF000000u);
-    for (const auto& [dx, dy] : offsets) DrawPlaced(atlas, apart, dx, dy, drawer, colour);
+    if (!apart.pieces.empty())
+        for (const auto& [dx, dy] : offsets) DrawPlaced(atlas, apart, dx, dy, drawer, colour);
 }
 
 }  // namespace
@@ -900,11 +989,7 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     format &= ~DT_CALCRECT;
     const size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
     const std::wstring_view drawn = std::wstring_view(text).substr(0, length);
-    const auto shifted = [&rect](const std::pair<int32_t, int32_t>& offset) {
-        return RECT{rect.left + offset.first, rect.top + offset.second, rect.right + offset.first,
-                    rect.bottom + offset.second};
-    };
-    for (const auto& offset : offsets) KeepCall(textCalls_, spareTexts_, drawn, shifted(offset), format, colour);
+    log_->Keep(drawn, rect, offsets, format, colour);
     if (length == 0 || offsets.empty()) return 0;
     // Every shifted box is as wide as the rectangle: one layout serves them all.
     const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_, drawn, rect.right - rect.left, format);
@@ -917,9 +1002,16 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     }
     // A box moved by an offset clips its text as the unmoved one does: the glyphs are
     // placed once and drawn moved by each offset in turn.
-    // Kept from call to call: the chat's rows bring thousands of pieces a frame.
-    thread_local std::vector<PagePiece> placed;
-    const int32_t height = PlaceLaidOut(layout, metrics_, rect, format, placed);
+    Atlas& atlas = *atlas_;
+    const Atlas::Placement& placed = atlas.placed;
+    if (atlas.placedLayout != layout.serial || atlas.placedFormat != format || atlas.placedRect.left != rect.left ||
+        atlas.placedRect.top != rect.top || atlas.placedRect.right != rect.right ||
+        atlas.placedRect.bottom != rect.bottom) {
+        PlaceLaidOut(layout, metrics_, rect, format, atlas.placed);
+        atlas.placedLayout = layout.serial;
+        atlas.placedRect = rect;
+        atlas.placedFormat = format;
+    }
     // An outline drawn in one opacity frame after frame: its copies blend as one
     // composite picture a glyph (drawn texel for pixel: a scaled or turned picture would
     // be filtered unlike its copies).
@@ -930,14 +1022,14 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     };
     const int32_t set = drawer != nullptr && device_ != nullptr && offsets.size() > 1 && drawer->Blends() &&
                                 texelForPixel(*drawer)
-                            ? ComposedSetOf(*atlas_, offsets, uint8_t(colour >> 24), device_->StreamBytesGeneration())
+                            ? ComposedSetOf(atlas, offsets, uint8_t(colour >> 24), device_->StreamBytesGeneration())
                             : -1;
     if (set >= 0)
-        DrawComposed(*atlas_, device_, set, placed, offsets, *drawer, colour);
+        DrawComposed(atlas, device_, set, placed, offsets, *drawer, colour);
     else if (drawer != nullptr)
-        for (const auto& [dx, dy] : offsets) DrawPlaced(*atlas_, placed, dx, dy, *drawer, colour);
+        for (const auto& [dx, dy] : offsets) DrawPlaced(atlas, placed, dx, dy, *drawer, colour);
     if (own) own->End();
-    return height;
+    return placed.height;
 }
 
 HRESULT D3DXCreateFontW(Device* device, int32_t height, uint32_t width, uint32_t weight, uint32_t mipLevels,

@@ -104,11 +104,14 @@ public:
     // In how many frames (of the device's) a set of offsets is drawn in one opacity
     // before its glyphs are composed.
     static constexpr uint32_t kOutlineFramesBeforeComposing = 8;
+    // How many texts' layouts a font keeps; past it the cache starts again.
+    static constexpr size_t kLayoutsKept = 2048;
     // The drawing calls, oldest first: at most the last kTextCallsKept (the older half is
-    // dropped when the log is full).
+    // dropped when the log is full). Brought up to date when read: the vector returned
+    // earlier shows later calls once the log is read again.
     static constexpr size_t kTextCallsKept = 4096;
-    const std::vector<TextCall>& TextCalls() const { return textCalls_; }
-    void ClearTextCalls() { textCalls_.clear(); }
+    const std::vector<TextCall>& TextCalls() const;
+    void ClearTextCalls();
     // Textures of the glyph atlas made so far.
     size_t AtlasPages() const;
     // The shaping font over this font's face, made on first use (null without a face);
@@ -122,8 +125,8 @@ private:
     std::unique_ptr<Atlas> atlas_;
     std::unique_ptr<Face> face_;
     TEXTMETRICW metrics_;
-    std::vector<TextCall> textCalls_;
-    std::vector<std::wstring> spareTexts_;  // buffers of dropped calls' texts, for new calls
+    struct Log;
+    std::unique_ptr<Log> log_;
     mutable hb_font_t* shaping_ = nullptr;
     bool lost_ = false;
 };

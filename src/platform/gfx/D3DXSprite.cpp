@@ -49,7 +49,10 @@ HRESULT ID3DXSprite::DrawPieces(IDirect3DTexture9* texture, std::span<const Piec
     const auto [tw, th] = TextureSize(texture);
     uint32_t first = 0;
     uint8_t* out = device_->AppendStreamBytes(quads * kQuadBytes, first);
-    const auto& m = transform_.m;
+    // Read once: the stores below could be to the transform for all the compiler knows,
+    // which would have it read and every corner worked out again after each.
+    const float m00 = transform_.m[0][0], m01 = transform_.m[0][1], m10 = transform_.m[1][0],
+                m11 = transform_.m[1][1], m30 = transform_.m[3][0], m31 = transform_.m[3][1];
     for (const Piece& piece : pieces) {
         const RECT& r = piece.source;
         if (r.right <= r.left || r.bottom <= r.top) continue;
@@ -62,8 +65,7 @@ HRESULT ID3DXSprite::DrawPieces(IDirect3DTexture9* texture, std::span<const Piec
         // built aside and copied cost more than the arithmetic, by the thousand glyphs a
         // frame.
         const auto corner = [&](uint32_t index, float cx, float cy, float u, float v) {
-            const float fields[] = {cx * m[0][0] + cy * m[1][0] + m[3][0] - 0.5f,
-                                    cx * m[0][1] + cy * m[1][1] + m[3][1] - 0.5f, 0.0f, 1.0f};
+            const float fields[] = {cx * m00 + cy * m10 + m30 - 0.5f, cx * m01 + cy * m11 + m31 - 0.5f, 0.0f, 1.0f};
             uint8_t* at = out + index * sizeof(Vertex);
             std::memcpy(at + offsetof(Vertex, x), fields, sizeof fields);
             std::memcpy(at + offsetof(Vertex, colour), &colour, 4);

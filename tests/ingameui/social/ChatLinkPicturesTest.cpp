@@ -63,7 +63,7 @@ TEST(ChatLinkPictures, AReceivedLinkShowsItsItemOverTheBlanksInFrontOfItsName)
         const size_t at = line.text.find(L"    Thing");
         ASSERT_NE(at, std::wstring::npos);
         const float left = chat.window.RowTextX(line, at), right = chat.window.RowTextX(line, at + 3);
-        const float top = chat.window.RowTop(0, 1), row = chat.window.RowHeight();
+        const float row = chat.window.RowHeight(), top = chat.window.RowTop(0, 1, row);
         ASSERT_GT(right, left);
         EXPECT_GT(left, chat.window.RowTextX(line, at - 1));
         EXPECT_NEAR(picture.GetX() + picture.GetWidth() / 2.0f, (left + right) / 2.0f, 0.01f);
@@ -211,7 +211,8 @@ TEST(ChatLinkPictures, HoveringALinkInTheOpenChatShowsItsItem)
     const UI::ChatLine& line = *rows[0];
     const size_t at = line.text.find(L"    Belt");
     ASSERT_NE(at, std::wstring::npos);
-    const float rowY = window.top + (chat.window.RowTop(0, 1) + chat.window.RowHeight() / 2.0f) * scale.y;
+    const float row = chat.window.RowHeight();
+    const float rowY = window.top + (chat.window.RowTop(0, 1, row) + row / 2.0f) * scale.y;
     const UI::PointF overRowLink{window.left + chat.window.RowTextX(line, at + 5) * scale.x, rowY};
     const UI::PointF overRowText{window.left + chat.window.RowTextX(line, 8) * scale.x, rowY};
     UI::ChatInputBox& box = chat.window.Input();

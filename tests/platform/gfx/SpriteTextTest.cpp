@@ -392,6 +392,59 @@ TEST_F(SansFont, TheLogOfDrawingCallsKeepsOnlyTheLatest)
     EXPECT_EQ(font_->TextCalls().back().text, std::to_wstring(ID3DXFont::kTextCallsKept + 9));
 }
 
+// The log is made into calls when it is read: read between draws, it holds every call
+// kept since it was last cleared, in order (an outline's each with its own rectangle,
+// the older half dropped whenever the log was full), whatever was read before.
+TEST_F(SansFont, TheLogReadBetweenDrawsHoldsEveryCallSinceItWasCleared)
+{
+    const std::pair<int32_t, int32_t> inPlace[] = {{0, 0}};
+    const std::pair<int32_t, int32_t> ring[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    struct Step {
+        const char* name;
+        std::span<const std::pair<int32_t, int32_t>> offsets;  // none: the log cleared
+        size_t draws;
+    };
+    const Step steps[] = {
+        {"a text", inPlace, 1},
+        {"an outline", ring, 1},
+        {"cleared", {}, 1},
+        {"a text after the clear", inPlace, 1},
+        {"outlines past a full log", ring, ID3DXFont::kTextCallsKept / 8 + 3},
+        {"a text after the drop", inPlace, 1},
+    };
+    const RECT box{10, 20, 200, 40};
+    std::vector<std::pair<std::wstring, RECT>> kept;  // what the log should hold
+    size_t drawn = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (size_t d = 0; d < step.draws; ++d) {
+            if (step.offsets.empty()) {
+                font_->ClearTextCalls();
+                kept.clear();
+                continue;
+            }
+            const std::wstring text = L"text " + std::to_wstring(drawn++);
+            font_->DrawTextShifted(nullptr, text, -1, box, DT_NOCLIP, 0xFFFFFFFFu, step.offsets);
+            device_.ClearStream();
+            for (const auto& [dx, dy] : step.offsets) {
+                if (kept.size() >= ID3DXFont::kTextCallsKept)
+                    kept.erase(kept.begin(), kept.begin() + ID3DXFont::kTextCallsKept / 2);
+                kept.emplace_back(text, RECT{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy});
+            }
+            ASSERT_EQ(font_->TextCalls().size(), kept.size());
+            ASSERT_EQ(font_->TextCalls().back().text, kept.back().first);
+        }
+        const std::vector<ID3DXFont::TextCall>& calls = font_->TextCalls();
+        ASSERT_EQ(calls.size(), kept.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            ASSERT_EQ(calls[i].text, kept[i].first) << i;
+            ASSERT_EQ(calls[i].rect.left, kept[i].second.left) << i;
+            ASSERT_EQ(calls[i].rect.top, kept[i].second.top) << i;
+            ASSERT_EQ(calls[i].format, uint32_t(DT_NOCLIP)) << i;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -457,6 +510,65 @@ TEST_F(SansFont, ALaidOutTextIsLaidOutAgainWhenWhatItDependsOnChanges)
         const auto second = draw(*warm[c.second.height], c.second);
         const ComPtr<ID3DXFont> cold = makeFont(c.second.height);
         EXPECT_EQ(second, draw(*cold, c.second));
+        EXPECT_NE(second, first) << "the case changes nothing drawn";
+    }
+}
+
+// A font keeps where it placed the glyphs of the text it drew last (a text's fill
+// follows its outline in the same rectangle). Each case draws a first text, then a
+// second that differs in one thing the placing depends on: the second's glyphs must land
+// where a font that never drew the first puts them.
+TEST_F(SansFont, APlacedTextIsPlacedAgainWhenWhatItDependsOnChanges)
+{
+    struct Draw {
+        const wchar_t* text;
+        RECT rect;
+        uint32_t format;
+    };
+    struct Case {
+        const char* name;
+        Draw first, second;
+        bool layoutsStartAgain = false;  // between the two, as many texts measured as the font keeps layouts of
+    };
+    const RECT box{10, 10, 300, 40};
+    const Case cases[] = {
+        {"text", {L"Hello world", box, 0}, {L"Hello there", box, 0}},
+        {"left", {L"Hello", box, 0}, {L"Hello", {17, 10, 300, 40}, 0}},
+        {"top", {L"Hello", box, 0}, {L"Hello", {10, 15, 300, 40}, 0}},
+        {"right", {L"Hello", box, DT_RIGHT}, {L"Hello", {10, 10, 309, 40}, DT_RIGHT}},
+        {"bottom", {L"Hello", box, DT_BOTTOM | DT_SINGLELINE},
+         {L"Hello", {10, 10, 300, 46}, DT_BOTTOM | DT_SINGLELINE}},
+        {"clipping", {L"Hello", {10, 10, 300, 18}, 0}, {L"Hello", {10, 10, 300, 18}, DT_NOCLIP}},
+        {"centred", {L"Hello", box, 0}, {L"Hello", box, DT_CENTER}},
+        {"centred in height", {L"Hello", box, DT_SINGLELINE}, {L"Hello", box, DT_SINGLELINE | DT_VCENTER}},
+        {"layouts started again", {L"Hello world", box, 0}, {L"Hello there", box, 0}, true},
+    };
+    auto makeFont = [this] {
+        ComPtr<ID3DXFont> font;
+        EXPECT_EQ(D3DXCreateFontW(&device_, 20, 0, FW_NORMAL, 1, false, DEFAULT_CHARSET, 0, 0, 0, L"DejaVu Sans",
+                                  font.Receive()),
+                  S_OK);
+        return font;
+    };
+    auto corners = [this](ID3DXFont& font, const Draw& d) {
+        device_.ClearStream();
+        RECT rect = d.rect;
+        font.DrawTextW(nullptr, d.text, -1, &rect, d.format, 0xFFFFFFFFu);
+        std::vector<std::pair<float, float>> out;
+        for (const Vertex& v : DrawnVertices(device_)) out.emplace_back(v.x, v.y);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComPtr<ID3DXFont> warm = makeFont(), cold = makeFont();
+        const auto first = corners(*warm, c.first);
+        if (c.layoutsStartAgain)
+            for (size_t i = 0; i <= ID3DXFont::kLayoutsKept; ++i) {
+                RECT measured{0, 0, 300, 40};
+                warm->DrawTextW(nullptr, std::to_wstring(i), -1, &measured, DT_CALCRECT, 0);
+            }
+        const auto second = corners(*warm, c.second);
+        EXPECT_EQ(second, corners(*cold, c.second));
         EXPECT_NE(second, first) << "the case changes nothing drawn";
     }
 }
@@ -541,4 +653,36 @@ TEST_F(SansFont, AnOutlineDrawnFrameAfterFrameBecomesOnePictureAGlyph)
     scaling->SetTransform(&identity);
     EXPECT_EQ(draw(wide, 0xAC102030u, 1, scaling.Get()).size(), 6u * 2);
     scaling->End();
+}
+
+// A set of offsets is found again by the order its outline was last drawn in. Once
+// fading texts have taken every place for sets, an outline of wider offsets in the same
+// opacity takes one: an outline then drawn in the first offsets frame after frame is
+// composed for those offsets (the picture one texel wider all round), not for the wider
+// ones whose place it was found in.
+TEST_F(SansFont, AnOutlineIsComposedForItsOwnOffsetsAfterAnotherTookItsSetsPlace)
+{
+    const std::pair<int32_t, int32_t> ring[] = {{1, 0}, {0, 0}, {0, 1}, {-1, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, -1}};
+    const std::pair<int32_t, int32_t> wider[] = {{2, 0}, {1, 1}, {0, 2}, {-2, 1}, {-2, 0}, {-2, -2}, {0, -2}, {1, -2}};
+    const RECT wide{10, 10, 500, 40};
+    const auto draw = [this, &wide](std::span<const std::pair<int32_t, int32_t>> offsets, uint32_t colour) {
+        device_.ClearStream();
+        font_->DrawTextShifted(nullptr, L"AB", -1, wide, 0, colour, offsets);
+        return DrawnVertices(device_);
+    };
+    device_.ClearStream();
+    RECT plain = wide;
+    font_->DrawTextW(nullptr, L"AB", -1, &plain, 0, 0xFFFFFFFFu);
+    const auto glyphs = DrawnVertices(device_);
+    ASSERT_EQ(glyphs.size(), 12u);
+
+    draw(ring, 0xAC102030u);
+    for (uint32_t alpha = 0x20; alpha < 0x60; ++alpha) draw(ring, alpha << 24);
+    draw(wider, 0xAC102030u);
+    for (uint32_t i = 1; i < ID3DXFont::kOutlineFramesBeforeComposing; ++i)
+        ASSERT_EQ(draw(ring, 0xAC102030u).size(), 6u * 16) << i;
+    const auto composed = draw(ring, 0xAC102030u);
+    ASSERT_EQ(composed.size(), 12u);
+    EXPECT_FLOAT_EQ(composed[0].x, glyphs[0].x - 1);
+    EXPECT_FLOAT_EQ(composed[4].y, glyphs[4].y + 1);
 }
