@@ -191,6 +191,7 @@ struct D3DLOCKED_BOX {
 };
 struct RECT {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const RECT&, const RECT&) = default;
 };
 struct D3DVIEWPORT9 {
     uint32_t X = 0, Y = 0, Width = 0, Height = 0;

@@ -821,8 +821,7 @@ void PlaceLaidOut(const Atlas::Layout& layout, const TEXTMETRICW& metrics, const
                 left = std::max(left, rect.left);
                 glyphTop = std::max(glyphTop, rect.top);
             }
-            const bool whole = source.left == glyph.source.left && source.top == glyph.source.top &&
-                               source.right == glyph.source.right && source.bottom == glyph.source.bottom;
+            const bool whole = source == glyph.source;
             if (source.right > source.left && source.bottom > source.top)
                 placement.Add(glyph.page, {source, float(left), float(glyphTop)}, whole ? &glyph : nullptr);
         }
@@ -1004,9 +1003,7 @@ int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text
     // placed once and drawn moved by each offset in turn.
     Atlas& atlas = *atlas_;
     const Atlas::Placement& placed = atlas.placed;
-    if (atlas.placedLayout != layout.serial || atlas.placedFormat != format || atlas.placedRect.left != rect.left ||
-        atlas.placedRect.top != rect.top || atlas.placedRect.right != rect.right ||
-        atlas.placedRect.bottom != rect.bottom) {
+    if (atlas.placedLayout != layout.serial || atlas.placedFormat != format || atlas.placedRect != rect) {
         PlaceLaidOut(layout, metrics_, rect, format, atlas.placed);
         atlas.placedLayout = layout.serial;
         atlas.placedRect = rect;
