@@ -87,6 +87,7 @@ struct ItemRecord {
     uint32_t charges = 0;
     // One entry a socket, all red: the gem in it, or none.
     std::vector<std::shared_ptr<const SocketedGem>> sockets;
+    uint32_t experience = 0;   // a gem's
     bool Has(const std::string& name) const
     {
         return std::find(components.begin(), components.end(), name) != components.end();
@@ -99,6 +100,8 @@ struct SocketedGem {
 constexpr uint8_t kRedSocket = 1;
 // A flask's charges when full: each use takes one, each kill gives one back.
 constexpr uint32_t kFlaskCharges = 3;
+// The experience each kill gives the gems socketed in what the character wears.
+constexpr uint32_t kKillGemExperience = 1000;
 
 constexpr uint32_t kFloatOne = 0x3F800000;
 
@@ -209,6 +212,17 @@ struct TableFile {
         return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
                uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
     }
+    // The text whose offset into the block is at `at`: UTF-16 units up to a zero one.
+    std::u16string Text(size_t at, const std::string& name) const
+    {
+        std::u16string value;
+        for (size_t p = block + U32(at); p + 1 < bytes.size(); p += 2) {
+            const auto unit = static_cast<char16_t>(uint8_t(bytes[p]) | uint8_t(bytes[p + 1]) << 8);
+            if (unit == 0) return value;
+            value += unit;
+        }
+        throw PeerFailure(name + " has a text past its end");
+    }
 };
 
 std::optional<TableFile> ReadTable(const ContentFolders& content, const std::string& name, size_t rowBytes)
@@ -236,16 +250,7 @@ std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content)
     static constexpr size_t kRowBytes = 228, kIdAt = 0, kBaseTypeAt = 36;
     const std::optional<TableFile> table = ReadTable(content, "MonsterVarieties.dat", kRowBytes);
     if (!table) return {};
-    // A text is an offset into the block: UTF-16 units up to a zero one.
-    const auto text = [&](size_t at) {
-        std::u16string value;
-        for (size_t p = table->block + table->U32(at); p + 1 < table->bytes.size(); p += 2) {
-            const auto unit = static_cast<char16_t>(uint8_t(table->bytes[p]) | uint8_t(table->bytes[p + 1]) << 8);
-            if (unit == 0) return value;
-            value += unit;
-        }
-        throw PeerFailure("MonsterVarieties.dat has a text past its end");
-    };
+    const auto text = [&](size_t at) { return table->Text(at, "MonsterVarieties.dat"); };
     std::vector<MonsterVariety> varieties;
     for (size_t row = 0; row < table->count; ++row) {
         const size_t at = 4 + row * kRowBytes;
@@ -269,6 +274,25 @@ uint32_t ExperienceAtLevel(const ContentFolders& content, uint32_t level)
     for (size_t row = 0; row < table->count; ++row)
         if (table->U32(4 + row * kRowBytes + 4) == level) return table->U32(4 + row * kRowBytes + 8);
     return 0;
+}
+
+std::vector<uint32_t> GemThresholds(const ContentFolders& content, const std::u16string& gemPath)
+{
+    static constexpr size_t kTypeBytes = 128, kRowBytes = 16;
+    const std::optional<TableFile> types = ReadTable(content, "BaseItemTypes.dat", kTypeBytes);
+    const std::optional<TableFile> levels = ReadTable(content, "ItemExperiencePerLevel.dat", kRowBytes);
+    if (!types || !levels) return {};
+    size_t type = 0;
+    while (type < types->count && types->Text(4 + type * kTypeBytes, "BaseItemTypes.dat") != gemPath) ++type;
+    // Each row: the base type (a reference), the level, the experience it starts at.
+    std::map<uint32_t, uint32_t> byLevel;
+    for (size_t row = 0; row < levels->count; ++row) {
+        const size_t at = 4 + row * kRowBytes;
+        if (levels->U32(at) == type) byLevel[levels->U32(at + 8)] = levels->U32(at + 12);
+    }
+    std::vector<uint32_t> thresholds;
+    for (uint32_t level = 1; byLevel.count(level) != 0; ++level) thresholds.push_back(byLevel[level]);
+    return thresholds;
 }
 
 bool PassiveTree::IsStartOf(uint16_t node, int32_t characterClass) const
@@ -519,6 +543,7 @@ struct LoopbackWorld::State {
     PassiveTree passiveTree;
     std::vector<uint16_t> passives;
     uint32_t respecPoints = 0;
+    std::map<std::u16string, std::vector<uint32_t>> gemThresholds;   // by gem path
 
     void Say(const std::string& line) const
     {
@@ -636,7 +661,7 @@ struct LoopbackWorld::State {
             else if (name == "Quality") w.U32(0);
             else if (name == "Charges") w.U32(item.charges);
             else if (name == "Stack" || name == "Quest") w.U32(1);
-            else if (name == "SkillGem") w.U32(0).U8(0);
+            else if (name == "SkillGem") w.U32(item.experience).U8(0);
         }
     }
 
@@ -911,6 +936,10 @@ struct LoopbackWorld::State {
             Send(connection, {w.U8(0).U8(0), ByteWriter().U8(86).U16(0).U32(kStashTab.id)});
             return true;
         }
+        case 22: LevelUpGem(connection, n[0], n[1], n[2]); return true;
+        case 93:
+            Say("gem-dismiss " + std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]));
+            return true;
         case 24: AllocatePassive(connection, n[0]); return true;
         case 25: RefundPassive(connection, n[0]); return true;
         case 6:
@@ -973,6 +1002,81 @@ struct LoopbackWorld::State {
         Send(connection, out);
     }
 
+    // The experience at which each of a gem's levels starts (empty: it does not level).
+    const std::vector<uint32_t>& ThresholdsOf(const ItemRecord& gem)
+    {
+        auto found = gemThresholds.find(gem.base.path);
+        if (found == gemThresholds.end())
+            found = gemThresholds.emplace(gem.base.path, GemThresholds(options.content, gem.base.path)).first;
+        return found->second;
+    }
+
+    // The experience a gem needs for its next level; none at its last (or without levels).
+    std::optional<uint32_t> NextThreshold(const ItemRecord& gem)
+    {
+        const std::vector<uint32_t>& thresholds = ThresholdsOf(gem);
+        size_t level = 0;
+        while (level < thresholds.size() && thresholds[level] <= gem.experience) ++level;
+        if (level == 0 || level >= thresholds.size()) return std::nullopt;
+        return thresholds[level];
+    }
+
+    // Calls `each` (inventory, placed item, socket, gem) for the gems socketed in what the
+    // character wears; `each` may replace the gem.
+    template <class Each> void ForEachWornGem(Each&& each)
+    {
+        for (const InventoryShape& shape : kShapes) {
+            if (shape.restricted == 0 || shape.id == kFlasks.id) continue;
+            for (Placed& placed : inventories[shape.id])
+                for (uint32_t socket = 0; socket < placed.item.sockets.size(); ++socket)
+                    if (placed.item.sockets[socket]) each(shape.id, placed, socket, placed.item.sockets[socket]);
+        }
+    }
+
+    // A kill's experience for the worn gems (84), each held one short of its next level
+    // until the character levels it: a gem that reaches that is ready.
+    std::vector<Bytes> GemsGainExperience()
+    {
+        bool gained = false;
+        ForEachWornGem([&](uint32_t, Placed& placed, uint32_t socket, std::shared_ptr<const SocketedGem>& gem) {
+            const std::optional<uint32_t> next = NextThreshold(gem->item);
+            if (!next || gem->item.experience + 1 == *next) return;
+            SocketedGem grown = *gem;
+            grown.item.experience = std::min(*next - 1, grown.item.experience + kKillGemExperience);
+            gem = std::make_shared<const SocketedGem>(grown);
+            gained = true;
+            if (grown.item.experience + 1 == *next)
+                Say("gem-ready " + std::to_string(placed.itemId) + " " + std::to_string(socket) + " " + grown.item.base.name);
+        });
+        if (!gained) return {};
+        return {ByteWriter().U8(84).U32(kKillGemExperience)};
+    }
+
+    // The character levels a ready gem: it takes its next level's experience, and the
+    // item holding it shows the gem at that level.
+    void LevelUpGem(PeerConnection& connection, uint32_t inventory, uint32_t itemId, uint32_t socket)
+    {
+        Placed* target = ShapeOf(inventory) != nullptr ? Find(inventory, itemId) : nullptr;
+        std::shared_ptr<const SocketedGem>* gem =
+            target != nullptr && socket < target->item.sockets.size() && target->item.sockets[socket]
+                ? &target->item.sockets[socket]
+                : nullptr;
+        const std::optional<uint32_t> next = gem ? NextThreshold((*gem)->item) : std::nullopt;
+        if (!next || (*gem)->item.experience + 1 != *next) {
+            Say("refuse gem-level " + std::to_string(inventory) + " " + std::to_string(itemId) + " " + std::to_string(socket));
+            Send(connection, {Refusal("The gem is not ready to level up.")});
+            return;
+        }
+        SocketedGem levelled = **gem;
+        levelled.item.experience = *next;
+        *gem = std::make_shared<const SocketedGem>(levelled);
+        const std::vector<uint32_t>& thresholds = ThresholdsOf(levelled.item);
+        const auto level = std::upper_bound(thresholds.begin(), thresholds.end(), *next) - thresholds.begin();
+        Say("gem-level " + std::to_string(inventory) + " " + std::to_string(itemId) + " " + std::to_string(socket) + " " +
+            std::to_string(level));
+        Send(connection, {Change(inventory, {itemId}, {*target})});
+    }
+
     // A kill fills each flask in the belt by a charge, up to its full three.
     std::vector<Bytes> FlasksRecharged()
     {
@@ -1021,6 +1125,8 @@ struct LoopbackWorld::State {
                 out.push_back(DropGem(monster));
                 const std::vector<Bytes> flasks = FlasksRecharged();
                 out.insert(out.end(), flasks.begin(), flasks.end());
+                const std::vector<Bytes> gems = GemsGainExperience();
+                out.insert(out.end(), gems.begin(), gems.end());
             }
         }
         Send(connection, out);

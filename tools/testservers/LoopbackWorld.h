@@ -71,6 +71,11 @@ bool HasSkillLevels(const ContentFolders& content);
 // malformed table.
 uint32_t ExperienceAtLevel(const ContentFolders& content, uint32_t level);
 
+// The experience at which each level of a gem's base type starts, from level 1 on
+// ("Data/ItemExperiencePerLevel.dat" rows of its "Data/BaseItemTypes.dat" row); empty when
+// the content has none (the gem does not level). Raises PeerFailure for malformed tables.
+std::vector<uint32_t> GemThresholds(const ContentFolders& content, const std::u16string& gemPath);
+
 // The passive skill tree as the server checks allocations against it: the graph's links
 // ("Metadata/PassiveSkillGraph.psg", both ways), the nodes the root links to and each
 // class's start nodes ("Data/PassiveSkills.dat" rows naming "Data/Characters.dat" rows).
