@@ -76,6 +76,9 @@ public:
     void Disconnect(uint8_t code);
     // Shuts the sending side down and counts the session as not connected.
     void HalfClose();
+    // Ends the connection at once, after bytes that could not be read as the protocol's
+    // messages: nothing more is read from it, and the requests do nothing.
+    void Drop();
 
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
