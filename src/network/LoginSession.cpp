@@ -85,6 +85,7 @@ void LoginSession::Connect(std::wstring_view host, std::wstring_view port)
 void LoginSession::TakeStream(std::unique_ptr<SocketStream> stream)
 {
     connectionState_ = kConnected;
+    keysAgreed_ = false;
     stream_ = std::move(stream);
     StartHandshake();
 }
@@ -211,6 +212,7 @@ void LoginSession::AcceptKeyExchange(SocketStream& stream, const KeyExchangeMess
     handshake_.reset();
     stream.SetFilter(std::move(pair));
     connectionState_ = kEncrypted;
+    keysAgreed_ = true;
     ConnectResult.Invoke(kConnectedText, true);
 }
 
@@ -234,7 +236,7 @@ void LoginSession::OnMessage(SocketStream& stream, std::unique_ptr<Message> mess
     }
     // Until the keys are agreed the server sends its half of the agreement and nothing
     // else: anything other is no message of the protocol (and would be read in plain).
-    if (connectionState_ != kEncrypted && message->id != KeyExchangeMessage::kId)
+    if (!keysAgreed_ && message->id != KeyExchangeMessage::kId)
         throw DeserialisationFailure("Received packet with pid " + std::to_string(message->id) +
                                          " before the key exchange",
                                      stream);

@@ -103,6 +103,8 @@ private:
     std::unique_ptr<LoginHandshake> handshake_;
     std::unique_ptr<Utility::AsyncConnect> pendingConnect_;
     ConnectionState connectionState_ = kNotConnected;
+    // Whether this connection's keys were agreed (a disconnect afterwards leaves it set).
+    bool keysAgreed_ = false;
     std::wstring characterName_;
     std::vector<CharacterEntry> characters_;
 };

@@ -380,6 +380,9 @@ TEST_P(BadMessages, EndTheSessionWithTheirTextAndLeaveTheClientAtThePreGameState
     EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
     const std::string log = road->Output(Program::Client);
     EXPECT_EQ(LoopbackRoad::Count(log, bad.logged), 1u) << log;
+    // Nothing after the bad bytes is read: no further failure is logged, nothing acted on.
+    EXPECT_EQ(LoopbackRoad::Count(log, "Login failed: "), bad.logged.rfind("Login failed: ", 0) == 0 ? 1u : 0u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "Disconnected from login server"), 0u) << log;
     EXPECT_EQ(LoopbackRoad::Count(log, "Entered PreGameState"), bad.logged.rfind("Left the instance", 0) == 0 ? 2u : 1u)
         << log;
     EXPECT_TRUE(road->Errors(Program::Client).empty()) << road->Report();
@@ -417,9 +420,11 @@ std::string Garbage()
 
 const BadMessage kBadMessages[] = {
     // Bytes the login session cannot read end its connection at the first bad message,
-    // with one line: nothing after them is decoded, acted on or reported.
-    {"GarbageBeforeTheKeyExchange", {Garbage(), kAwaitTheEnd}, {"await-close"},
-     "Login failed: Unable to deserialise packet with pid 254"},
+    // with one line: nothing after them is decoded, acted on or reported. Before the keys
+    // are agreed even bytes that read as a message (a login result, the server's end) are
+    // none of the protocol's.
+    {"GarbageBeforeTheKeyExchange", {"send 0305", Garbage(), kAwaitTheEnd}, {"await-close"},
+     "Login failed: Received packet with pid 3 before the key exchange"},
     {"AMessageBeforeTheKeyExchange", {"send 0e05", kAwaitTheEnd}, {"await-close"},
      "Login failed: Received packet with pid 14 before the key exchange"},
     {"GarbageAfterTheKeyExchange", {"key-exchange", Garbage(), kAwaitTheEnd}, {"await-close"},
