@@ -2,7 +2,9 @@
 // callback through which caught exceptions are reported.
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -41,6 +43,22 @@ private:
 
 // Raises an Exception named after the file, with the text as its details.
 [[noreturn]] void FailFile(const std::wstring& path, std::wstring_view text);
+
+// A content file that could not be used, and why. The loaders note each failure; when
+// one ends the program, the main routine tells the person which file it was and to run
+// the patcher, in place of a crash report.
+struct ContentFailure {
+    std::wstring file;
+    std::string what;
+    uint64_t serial = 0;   // counts the failures noted, from 1
+};
+void NoteContentFailure(const std::wstring& file, const std::string& what);
+// The content failure that `error` is: the last noted one when it has the same text, a
+// Resource::Exception naming its file, a damaged pack; nothing for any other error.
+std::optional<ContentFailure> FindContentFailure(const std::exception& error);
+std::optional<ContentFailure> LastContentFailure();
+// What the person is told: the file, the failure, and that the patcher repairs it.
+std::wstring ContentFailureText(const ContentFailure& failure);
 
 }  // namespace Resource
 

@@ -194,6 +194,7 @@ template <class T, class Load> Handle<T> GetOrLoad(ResourceManager& manager, con
         if (T* found = manager.FindAs<T>(name)) return Handle<T>(found);
         made = load();
     } catch (const std::exception& error) {
+        NoteContentFailure(name, error.what());
         ErrorCallback(error);
         throw;
     }

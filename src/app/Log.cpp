@@ -93,6 +93,33 @@ void ReplaceAll(std::wstring& text, std::wstring_view what, std::wstring_view wi
         text.replace(at, what.size(), with);
 }
 
+bool Blank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'"' || c == L'\'';
+}
+
+// Masks the password of the patching credentials where a command line shows them: the
+// value after the option's names ("-pa USER:PASS", "--patching-auth=USER:PASS"), from
+// its first colon (the whole value without one) to the end of the argument. Found by
+// its place, not its text, so a short password masks nothing else in the line.
+void MaskAuthArguments(std::wstring& text)
+{
+    for (const std::wstring_view name : {std::wstring_view(L"-pa"), std::wstring_view(Options::PatchingAuth)}) {
+        for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + 1)) {
+            const size_t after = at + name.size();
+            if ((at > 0 && !Blank(text[at - 1])) || after >= text.size() || (text[after] != L' ' && text[after] != L'='))
+                continue;
+            size_t start = after;
+            while (start < text.size() && (text[start] == L' ' || text[start] == L'=')) ++start;
+            size_t end = start;
+            while (end < text.size() && !Blank(text[end])) ++end;
+            const size_t colon = text.find(L':', start);
+            const size_t from = colon != std::wstring::npos && colon < end ? colon + 1 : start;
+            if (from < end) text.replace(from, end - from, kMask);
+        }
+    }
+}
+
 // Masks the password of every "scheme://user:password@host".
 void MaskUrlPasswords(std::wstring& text)
 {
@@ -288,16 +315,11 @@ void RegisterLogSecret(std::wstring_view secret)
     list.secrets.emplace_back(secret);
 }
 
-void RegisterLogCredentials(std::wstring_view userColonPassword)
-{
-    const size_t colon = userColonPassword.find(L':');
-    RegisterLogSecret(colon == std::wstring_view::npos ? userColonPassword : userColonPassword.substr(colon + 1));
-}
-
 std::wstring RedactCredentials(std::wstring_view text)
 {
     std::wstring out(text);
     MaskUrlPasswords(out);
+    MaskAuthArguments(out);
     SecretList& list = Secrets();
     std::lock_guard guard(list.lock);
     for (const std::wstring& secret : list.secrets) ReplaceAll(out, secret, kMask);

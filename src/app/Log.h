@@ -132,11 +132,9 @@ void LogMessage(std::wstring_view text, uint32_t site, LogLevel level);
 // text is written as "********". The built-in patching credentials are registered
 // from the start. Empty secrets are ignored.
 void RegisterLogSecret(std::wstring_view secret);
-// Registers the password of basic-auth credentials "user:password" (everything after
-// the first colon; the whole text when it has no colon).
-void RegisterLogCredentials(std::wstring_view userColonPassword);
-// `text` with registered secrets and the password of any "scheme://user:password@"
-// masked. What every log writes instead of the raw text.
+// `text` with registered secrets, the password of any "scheme://user:password@" and
+// that of the patching credentials' option ("-pa user:password") masked. What every
+// log writes instead of the raw text.
 std::wstring RedactCredentials(std::wstring_view text);
 
 }  // namespace Utility

@@ -3,6 +3,9 @@
 
 #include "file/FileAccess.h"
 
+#include <iostream>
+#include <sstream>
+
 namespace File {
 
 ConfigFile::ConfigFile(std::wstring path, bool& loaded) : ConfigFile(std::move(path), loaded, false) {}
@@ -16,7 +19,12 @@ ConfigFile::ConfigFile(std::wstring path, bool& loaded, bool ownerOnly) : path_(
 bool ConfigFile::Load()
 {
     SettingsFile fresh;
-    if (fresh.Load(path_) != kLoaded) return false;
+    std::ostringstream errors;
+    lastLoad_ = fresh.Load(path_, errors);
+    loadErrors_ = errors.str();
+    std::cerr << loadErrors_;
+    // What parsed of a file with bad lines is kept: a bad line costs only itself.
+    if (lastLoad_ != kLoaded && lastLoad_ != kParseFailed) return false;
     Assign(fresh);
     return true;
 }

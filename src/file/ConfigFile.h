@@ -18,8 +18,12 @@ public:
     ConfigFile(std::wstring path, bool& loaded, bool ownerOnly);
 
     // Reads the file again; when it loads, this store becomes equal to it (true),
-    // otherwise the contents stay as they were (false).
+    // otherwise the contents stay as they were (false). A file with bad lines loads
+    // without them (LastLoad() then says kParseFailed).
     bool Load();
+    LoadResult LastLoad() const { return lastLoad_; }
+    // The problems the last Load met, one "Line <n>: <problem>" a line.
+    const std::string& LoadErrors() const { return loadErrors_; }
     // Writes the file when something changed since the last write (true when nothing
     // needed writing); a successful write clears the flag and fires `saved`.
     bool Save();
@@ -41,6 +45,8 @@ private:
     std::wstring path_;
     bool ownerOnly_ = false;
     bool changed_ = false;
+    LoadResult lastLoad_ = kCannotOpen;
+    std::string loadErrors_;
 };
 
 }  // namespace File

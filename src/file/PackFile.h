@@ -150,6 +150,12 @@ public:
     // `dataSize` bytes into PackFileWritableData and releases it. The directory
     // points at the record before the data is written, so prefer WriteFile.
     PackChunkRef CreateOrReplaceFile(std::wstring_view path, uint32_t dataSize);
+    // A FILE record named after the path's last component that no directory points at:
+    // the caller fills PackFileWritableData, then links it with LinkFile or frees it
+    // with FreeRecord, so that the file of the path stays as it was until then.
+    PackChunkRef CreateUnlinkedFile(std::wstring_view path, uint32_t dataSize);
+    // Points the path at a record of CreateUnlinkedFile, freeing the file it replaces.
+    void LinkFile(std::wstring_view path, const PackChunkRef& record);
     // Writes a whole file so that a crash at any point leaves the old file or the
     // new one: the new record is complete before any directory points at it.
     void WriteFile(std::wstring_view path, std::span<const uint8_t> data);
@@ -191,8 +197,9 @@ private:
     void SetFirstFreeOffset(uint64_t offset);
     void SetNextFree(uint64_t recordOffset, uint64_t next);
     void UnlinkFree(std::list<uint64_t>::iterator position, uint64_t next);
+    // `made`, when given, is the record to link in place of a new one.
     PackChunkRef PlaceFile(std::wstring_view path, uint32_t dataSize, std::span<const uint8_t> data, bool fill,
-                           bool inPlace);
+                           bool inPlace, const PackChunkRef& made = {});
     PackChunkRef WriteFileRecord(std::wstring_view name, uint32_t dataSize, std::span<const uint8_t> data,
                                  bool fill);
     // Writes each computed digest into the file, or keeps it in memoryDigests_.

@@ -55,6 +55,7 @@ PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstrin
                     ++report.files;
                     report.fileBytes += data.size();
                     const Digest stored = PackRecordDigest(*child);
+                    if (checkDigests && IsZeroDigest(stored)) report.undigested.push_back(path);
                     if (checkDigests && !IsZeroDigest(stored)) {
                         if (Utility::Sha256(data.data(), static_cast<uint32_t>(data.size())) != stored)
                             throw CorruptPackFile(entry.offset, "a file's digest does not match its data");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "file/PackFile.h"
 
@@ -18,6 +19,9 @@ struct PackReport {
     uint64_t fileBytes = 0;    // data bytes of every file
     uint64_t freeBytes = 0;    // lengths of every FREE record
     uint32_t digestsChecked = 0;
+    // Files whose digest was never computed, so that nothing vouches for their bytes
+    // (every writer digests what it stores): paths as stored.
+    std::vector<std::wstring> undigested;
 };
 
 // Walks the whole pack. CorruptPackFile (naming the offset) for a record out of

@@ -301,7 +301,7 @@ PackChunkRef PackFile::WriteFileRecord(std::wstring_view name, uint32_t dataSize
 }
 
 PackChunkRef PackFile::PlaceFile(std::wstring_view path, uint32_t dataSize, std::span<const uint8_t> data, bool fill,
-                                 bool inPlace)
+                                 bool inPlace, const PackChunkRef& made)
 {
     if (path.empty()) throw std::invalid_argument("Path to CreateFile is empty");
     if (!writable_) throw TriedToWriteReadOnly();
@@ -346,7 +346,7 @@ PackChunkRef PackFile::PlaceFile(std::wstring_view path, uint32_t dataSize, std:
                 ZeroDigest(old);
                 return old;
             }
-            PackChunkRef record = WriteFileRecord(last, dataSize, data, fill);
+            PackChunkRef record = made ? made : WriteFileRecord(last, dataSize, data, fill);
             SetEntryOffset(deepest, last, record->Offset());
             file_->Flush(*deepest, 0, static_cast<uint32_t>(deepest->Length()));
             FreeRecord(old);
@@ -356,7 +356,7 @@ PackChunkRef PackFile::PlaceFile(std::wstring_view path, uint32_t dataSize, std:
 
     // The file, then each missing directory from the bottom up, then a copy of the
     // deepest existing directory with one entry more; only then is it linked in.
-    PackChunkRef record = WriteFileRecord(last, dataSize, data, fill);
+    PackChunkRef record = made ? made : WriteFileRecord(last, dataSize, data, fill);
     uint64_t childOffset = record->Offset();
     std::wstring_view childName = last;
     for (size_t i = components.size() - 1; i-- > missing;) {
@@ -391,6 +391,25 @@ PackChunkRef PackFile::PlaceFile(std::wstring_view path, uint32_t dataSize, std:
 PackChunkRef PackFile::CreateOrReplaceFile(std::wstring_view path, uint32_t dataSize)
 {
     return PlaceFile(path, dataSize, {}, false, true);
+}
+
+PackChunkRef PackFile::CreateUnlinkedFile(std::wstring_view path, uint32_t dataSize)
+{
+    if (path.empty()) throw std::invalid_argument("Path to CreateFile is empty");
+    if (!writable_) throw TriedToWriteReadOnly();
+    const std::vector<std::wstring_view> components = SplitPackPath(path);
+    for (std::wstring_view component : components)
+        if (component.empty()) throw std::invalid_argument("Path to CreateFile has an empty component");
+    return WriteFileRecord(components.back(), dataSize, {}, false);
+}
+
+void PackFile::LinkFile(std::wstring_view path, const PackChunkRef& record)
+{
+    if (!record) throw std::invalid_argument("LinkFile without a record");
+    const std::vector<std::wstring_view> components = SplitPackPath(path);
+    if (components.empty() || !SamePackName(PackRecordName(*record), components.back()))
+        throw std::invalid_argument("LinkFile with a record of another name");
+    PlaceFile(path, static_cast<uint32_t>(PackFileData(*record).size()), {}, false, false, record);
 }
 
 void PackFile::WriteFile(std::wstring_view path, std::span<const uint8_t> data)

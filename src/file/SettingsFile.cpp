@@ -80,14 +80,25 @@ SettingsFile::LoadResult SettingsFile::Load(std::wstring_view path)
 
 SettingsFile::LoadResult SettingsFile::Load(std::wstring_view path, std::ostream& errors)
 {
+    // A settings file is a few kilobytes; a huge one would cost many times its size as text.
+    if (const std::optional<Platform::PathInfo> info = Platform::StatPath(path);
+        info && !info->isDirectory && info->size > kMaxFileBytes) {
+        errors << "The file holds " << info->size << " bytes, more than a settings file may (" << kMaxFileBytes
+               << ")\n";
+        return kTooLarge;
+    }
     const std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(path);
     if (!bytes) return kCannotOpen;
     const std::wstring text = DecodeSettingsText(*bytes);
 
     Keys* current = nullptr;
+    // After a bad category line its settings belong nowhere: they go with it.
+    bool inBadCategory = false;
+    bool failed = false;
     int lineNumber = 0;
     size_t start = 0;
-    // Lines of any length are read: a long value that Save wrote must load again.
+    // Lines of any length are read: a long value that Save wrote must load again. A bad
+    // line is reported and skipped, so that it costs only itself.
     while (start < text.size()) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
@@ -100,23 +111,30 @@ SettingsFile::LoadResult SettingsFile::Load(std::wstring_view path, std::ostream
         if (line[0] == L'[') {
             if (line.find(L']') != line.size() - 1) {
                 errors << "Line " << lineNumber << ": Bad category specification\n";
-                return kParseFailed;
+                failed = true;
+                current = nullptr;
+                inBadCategory = true;
+                continue;
             }
             current = &categories_[line.substr(1, line.size() - 2)];
+            inBadCategory = false;
             continue;
         }
+        if (inBadCategory) continue;
         if (!current) {
             errors << "Line " << lineNumber << ": No categories have been specified\n";
-            return kParseFailed;
+            failed = true;
+            continue;
         }
         const size_t equals = line.find(L'=');
         if (line.size() < 2 || equals == std::wstring::npos) {
             errors << "Line " << lineNumber << ": Failed to parse setting\n";
-            return kParseFailed;
+            failed = true;
+            continue;
         }
         (*current)[line.substr(0, equals)] = line.substr(equals + 1);
     }
-    return kLoaded;
+    return failed ? kParseFailed : kLoaded;
 }
 
 bool SettingsFile::Format(std::wstring& text) const

@@ -19,7 +19,10 @@ public:
     // Results of the getters.
     enum GetResult : int { kFound = 0, kWrongType = 1, kMissing = 2 };
     // Results of Load.
-    enum LoadResult : int { kCannotOpen = 1, kParseFailed = 2, kLoaded = 3 };
+    // kParseFailed keeps every line that did parse; kTooLarge reads nothing.
+    enum LoadResult : int { kCannotOpen = 1, kParseFailed = 2, kLoaded = 3, kTooLarge = 4 };
+    // The largest file Load reads.
+    static constexpr uint64_t kMaxFileBytes = uint64_t{4} << 20;
 
     using Keys = std::map<std::wstring, std::wstring>;
     using Categories = std::map<std::wstring, Keys>;
@@ -38,7 +41,8 @@ public:
 
     // Merges the file into the current contents without notifications; later lines
     // for a key replace earlier ones. Parse errors are written to `errors` as
-    // "Line <n>: <problem>". Text files are read as UTF-16LE after a FF FE mark, as
+    // "Line <n>: <problem>"; the line in error (a bad category line: its whole
+    // section) is left out and the rest is read. Text files are read as UTF-16LE after a FF FE mark, as
     // UTF-8 after an EF BB BF mark, else one byte per character (Latin-1).
     LoadResult Load(std::wstring_view path);
     LoadResult Load(std::wstring_view path, std::ostream& errors);

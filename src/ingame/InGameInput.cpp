@@ -22,6 +22,7 @@
 #include "ui/Frame.h"
 #include "ingameui/hud/EntityFrame.h"
 #include "ingameui/hud/GameCursor.h"
+#include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/windows/ConfirmationWindow.h"
@@ -564,6 +565,7 @@ void InGameState::WatchPlayer()
     UnwatchPlayer();
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     if (player == nullptr) return;
+    watchedObject_ = player;
     watchedPlayer_ = dynamic_cast<Game::Player*>(player->GetComponent(Game::PlayerComponentType::ComponentName));
     if (watchedPlayer_ != nullptr) watchedPlayer_->AddListener(this);
     watchedActor_ = session_ ? session_->LocalActor() : nullptr;
@@ -576,6 +578,7 @@ void InGameState::UnwatchPlayer()
     if (watchedActor_ != nullptr) watchedActor_->RemoveListener(this);
     watchedPlayer_ = nullptr;
     watchedActor_ = nullptr;
+    watchedObject_ = nullptr;
 }
 
 uint32_t InGameState::ClassNumber() const
@@ -628,6 +631,10 @@ void InGameState::OnObjectAdded(Game::GameObject& object)
 void InGameState::OnObjectRemoved(Game::GameObject& object)
 {
     if (UI::WorldLabels* labels = Labels()) labels->RemoveEntity(object);
+    // The server may take the player's own object while the session goes on; it is told
+    // while the object is being destroyed, so it is known by its address.
+    if (&object == watchedObject_) UnwatchPlayer();
+    if (ui_) ui_->OnObjectRemoved(object);
     if (Game::Life* life = Game::GetLifeComponent(object)) {
         const auto watched = std::find(watchedMonsters_.begin(), watchedMonsters_.end(), life);
         if (watched != watchedMonsters_.end()) {

@@ -360,6 +360,8 @@ private:
     Data::TableHandle<Data::CharacterAudioEvents_Row> voiceTable_;
     InGame::VoiceLines voice_;
     Game::Player* watchedPlayer_ = nullptr;
+    // The object whose player and actor components are watched.
+    Game::GameObject* watchedObject_ = nullptr;
     std::vector<Game::Life*> watchedMonsters_;
     Game::Actor* watchedActor_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/Strings.h"
 #include "app/Sha256.h"
+#include "network/Exceptions.h"
 #include "network/LoginHandshake.h"
 
 #include <crypto++/misc.h>
@@ -84,6 +85,7 @@ void LoginSession::Connect(std::wstring_view host, std::wstring_view port)
 void LoginSession::TakeStream(std::unique_ptr<SocketStream> stream)
 {
     connectionState_ = kConnected;
+    keysAgreed_ = false;
     stream_ = std::move(stream);
     StartHandshake();
 }
@@ -180,6 +182,15 @@ void LoginSession::HalfClose()
     connectionState_ = kNotConnected;
 }
 
+void LoginSession::Drop()
+{
+    handshake_.reset();
+    if (stream_) stream_->ShutdownSending();
+    // Closed at once: whatever the peer sent after the bad bytes is never read.
+    stream_.reset();
+    connectionState_ = kNotConnected;
+}
+
 void LoginSession::Disconnect(uint8_t code)
 {
     HalfClose();
@@ -201,6 +212,7 @@ void LoginSession::AcceptKeyExchange(SocketStream& stream, const KeyExchangeMess
     handshake_.reset();
     stream.SetFilter(std::move(pair));
     connectionState_ = kEncrypted;
+    keysAgreed_ = true;
     ConnectResult.Invoke(kConnectedText, true);
 }
 
@@ -222,6 +234,12 @@ void LoginSession::OnMessage(SocketStream& stream, std::unique_ptr<Message> mess
         if (connectionState_ != kNotConnected) Disconnect(15);
         return;
     }
+    // Until the keys are agreed the server sends its half of the agreement and nothing
+    // else: anything other is no message of the protocol (and would be read in plain).
+    if (!keysAgreed_ && message->id != KeyExchangeMessage::kId)
+        throw DeserialisationFailure("Received packet with pid " + std::to_string(message->id) +
+                                         " before the key exchange",
+                                     stream);
     switch (message->id) {
     case KeyExchangeMessage::kId:
         return AcceptKeyExchange(stream, static_cast<const KeyExchangeMessage&>(*message));

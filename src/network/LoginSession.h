@@ -76,6 +76,9 @@ public:
     void Disconnect(uint8_t code);
     // Shuts the sending side down and counts the session as not connected.
     void HalfClose();
+    // Ends the connection at once, after bytes that could not be read as the protocol's
+    // messages: nothing more is read from it, and the requests do nothing.
+    void Drop();
 
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
@@ -100,6 +103,8 @@ private:
     std::unique_ptr<LoginHandshake> handshake_;
     std::unique_ptr<Utility::AsyncConnect> pendingConnect_;
     ConnectionState connectionState_ = kNotConnected;
+    // Whether this connection's keys were agreed (a disconnect afterwards leaves it set).
+    bool keysAgreed_ = false;
     std::wstring characterName_;
     std::vector<CharacterEntry> characters_;
 };

@@ -27,13 +27,33 @@ void DigestQueue::Start()
 
 void DigestQueue::Enqueue(std::unique_ptr<DownloadTarget> target)
 {
-    std::deque<std::unique_ptr<DownloadTarget>> done;
     {
         const std::lock_guard guard(lock_);
         pending_.push_back(std::move(target));
+    }
+    Collect();
+}
+
+void DigestQueue::Collect()
+{
+    std::deque<std::unique_ptr<DownloadTarget>> done;
+    {
+        const std::lock_guard guard(lock_);
         done.swap(finished_);
     }
-    // `done` is destroyed here, on the caller's thread.
+    SettleAll(done);
+}
+
+void DigestQueue::SettleAll(std::deque<std::unique_ptr<DownloadTarget>>& done)
+{
+    if (done.empty()) return;
+    const std::lock_guard pack(packLock_);
+    // Each target is destroyed here, on the caller's thread, once settled.
+    while (!done.empty()) {
+        std::unique_ptr<DownloadTarget> target = std::move(done.front());
+        done.pop_front();
+        if (settle_) settle_(*target);
+    }
 }
 
 void DigestQueue::Stop()
@@ -43,9 +63,17 @@ void DigestQueue::Stop()
         stop_ = true;
     }
     if (thread_.HasHandle()) thread_.Join();
-    const std::lock_guard guard(lock_);
-    pending_.clear();
-    finished_.clear();
+    std::deque<std::unique_ptr<DownloadTarget>> done, undigested;
+    {
+        const std::lock_guard guard(lock_);
+        done.swap(finished_);
+        undigested.swap(pending_);
+    }
+    // Without a worker nothing digested these: done here, as the worker would have.
+    for (const auto& target : undigested)
+        if (target->record) FlushAndDigest(*target->record);
+    SettleAll(done);
+    SettleAll(undigested);
 }
 
 size_t DigestQueue::FinishedCount()
@@ -74,6 +102,7 @@ bool DigestQueue::PatchDigestWorker()
         }
         tookOne = true;
         if (!current->record) continue;   // a loose file: nothing to flush or digest here
+        const std::lock_guard pack(packLock_);
         FlushAndDigest(*current->record);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,13 +22,22 @@ public:
     DigestQueue(const DigestQueue&) = delete;
     DigestQueue& operator=(const DigestQueue&) = delete;
 
+    // Called on the caller's thread for each target the worker is done with, before the
+    // target is destroyed, while the worker touches no record: a pack record's data is
+    // then on disk under its digest, and the caller may link it in (which may grow and
+    // move the pack's mapping).
+    using Settle = std::function<void(DownloadTarget&)>;
+    void SetSettle(Settle settle) { settle_ = std::move(settle); }
+
     // Starts the worker; std::runtime_error "Can not create thread" when it cannot.
     void Start();
-    // Hands a finished target to the worker and destroys those it is done with, so that
-    // views and files are closed on the caller's thread.
+    // Hands a finished target to the worker and settles those it is done with.
     void Enqueue(std::unique_ptr<DownloadTarget> target);
+    // Settles and destroys the targets the worker is done with, so that views and files
+    // are closed on the caller's thread.
+    void Collect();
     // Waits until every target enqueued so far has been digested, ends the worker and
-    // destroys all targets.
+    // settles and destroys all targets.
     void Stop();
     // The targets the worker has digested and not yet handed back (the next Enqueue
     // destroys them): what it wrote for them is visible to the caller once counted.
@@ -40,7 +50,13 @@ private:
     bool PatchDigestWorker();
     static void FlushAndDigest(const File::PackChunkView& record);
 
+    void SettleAll(std::deque<std::unique_ptr<DownloadTarget>>& done);
+
     std::recursive_mutex lock_;
+    // Held by the worker while it flushes and digests a record, and by Collect while
+    // the targets are settled.
+    std::mutex packLock_;
+    Settle settle_;
     std::deque<std::unique_ptr<DownloadTarget>> pending_;
     std::deque<std::unique_ptr<DownloadTarget>> finished_;
     bool stop_ = false;

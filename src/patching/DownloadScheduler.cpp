@@ -16,6 +16,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Patching {
 
@@ -45,6 +46,7 @@ public:
     DownloadRun(PatchingUI& ui, TransferContext context, const std::string& credentials, const DownloadSettings& settings)
         : ui_(ui), context_(std::move(context)), tracker_(ui), credentials_(credentials), settings_(settings)
     {
+        queue_.SetSettle([this](DownloadTarget& target) { Link(target); });
     }
     ~DownloadRun() { CleanUp(); }
     DownloadRun(const DownloadRun&) = delete;
@@ -65,6 +67,11 @@ private:
     void StartNext(CURL* easy);
     void Completed(CURLMsg& message);
     void Retry(DownloadTransfer& transfer, const std::string& url, int32_t code, bool curlCode, const std::wstring& why);
+    // A verified record, digested, takes the place of the old file of its path.
+    void Link(DownloadTarget& target);
+    // A record that will never be verified goes back to the pack's free space: the old
+    // file of its path stays.
+    void Abandon(File::PackChunkRef& record);
 
     PatchingUI& ui_;
     TransferContext context_;
@@ -77,6 +84,34 @@ private:
     std::vector<std::unique_ptr<DownloadTransfer>> active_;
     bool cleaned_ = false;
 };
+
+void DownloadRun::Link(DownloadTarget& target)
+{
+    if (!target.record || context_.pack == nullptr) return;
+    try {
+        context_.pack->LinkFile(target.packPath, target.record);
+    } catch (const std::exception& error) {
+        const std::wstring text = L"Error: " + Platform::WideFromUtf8(error.what()) + L" while storing " + target.packPath;
+        Utility::LogMessage(text, 0x6004, Utility::LogLevel::Warn);
+        if (!failed) errorText = text;
+        failed = true;
+        Abandon(target.record);
+    }
+    target.record.Reset();
+}
+
+void DownloadRun::Abandon(File::PackChunkRef& record)
+{
+    if (!record || context_.pack == nullptr) return;
+    try {
+        context_.pack->FreeRecord(record);
+    } catch (const std::exception& error) {
+        // Only space is lost: no directory points at the record.
+        Utility::LogMessage(L"Unable to free an unfinished download's record: " + Platform::WideFromUtf8(error.what()),
+                            0x6004, Utility::LogLevel::Warn);
+    }
+    record.Reset();
+}
 
 void DownloadRun::StartNext(CURL* easy)
 {
@@ -114,6 +149,9 @@ bool DownloadRun::Transfer()
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left))
             if (message->msg == CURLMSG_DONE) Completed(*message);
+        // Finished files join the pack as soon as they are digested, so that a run cut
+        // short keeps them.
+        queue_.Collect();
         if (active_.empty()) continue;
         // Woken by any transfer's socket, and at least every 100 ms for the cancel flag.
         long timeout = -1;
@@ -147,7 +185,9 @@ void DownloadRun::Completed(CURLMsg& message)
         Retry(transfer, url, static_cast<int32_t>(status), false, L"Received HTTP " + std::to_wstring(status));
         return;
     }
-    // A complete answer is still only the file when it is exactly the listed bytes.
+    // A complete answer is still only the file when it is exactly the listed bytes: a web
+    // root that answers 200 with something else (an error page, an older file, bytes cut
+    // short by a proxy) would otherwise become the game's content.
     switch (transfer.target->Verify()) {
     case DownloadTarget::Check::WrongSize:
         Retry(transfer, url, kWrongSize, true,
@@ -190,6 +230,7 @@ void DownloadRun::Retry(DownloadTransfer& transfer, const std::string& url, int3
         metrics.exitCode = (curlCode ? "C" : "H") + std::to_string(code) + ":" + url;
         errorText = text;
         failed = true;
+        Abandon(transfer.target->record);
         active_.erase(std::find_if(active_.begin(), active_.end(), [&](const auto& t) { return t.get() == &transfer; }));
         return;
     }
@@ -208,11 +249,16 @@ void DownloadRun::CleanUp()
 {
     if (cleaned_) return;
     cleaned_ = true;
-    for (const auto& transfer : active_) curl_multi_remove_handle(multi_.get(), transfer->easy);
+    for (const auto& transfer : active_) {
+        curl_multi_remove_handle(multi_.get(), transfer->easy);
+        if (transfer->target) Abandon(transfer->target->record);
+    }
     active_.clear();
     easy_.clear();
     multi_.reset();
     queue_.Stop();
+    for (auto& [path, record] : context_.records) Abandon(record);
+    context_.records.clear();
 }
 
 // The new program's signature from the web root it came from (the backup root when the
@@ -254,25 +300,33 @@ bool PatchingSession::Download(PatchingUI& ui, const std::wstring& webRoot, cons
     File::PackFile* pack = File::ProcessPack();
     uint64_t total = 0;
     for (const PatchDownload& download : downloads) total += download.size;
-    // Room for every pack file before the first byte: a full disk shows now.
+    // The credentials go to the web roots and nowhere else: never to a file or another
+    // scheme that a root might name.
+    if (!downloads.empty() && (!IsWebUrl(webRoot) || !IsWebUrl(backupWebRoot))) {
+        ui.ShowError(L"Patch server sent a web root that is not an http or https address");
+        return false;
+    }
+    // Room for every pack file before the first byte: a full disk shows now. Each file
+    // gets a record of its own beside the old one, which stays the file until the new
+    // bytes are verified: a failed or cut download never leaves its bytes as the file.
+    std::map<std::wstring, File::PackChunkRef> records;
     if (pack != nullptr) {
         ui.AllocatingSpace(total);
         uint64_t reserved = 0;
-        for (const PatchDownload& download : downloads) {
-            if (IsLooseFile(download.path, programFileName)) continue;
-            pack->CreateOrReplaceFile(download.path, download.size);
-            reserved += download.size;
-            ui.AllocationProgress(reserved);
+        try {
+            for (const PatchDownload& download : downloads) {
+                if (IsLooseFile(download.path, programFileName)) continue;
+                records[download.path] = pack->CreateUnlinkedFile(download.path, download.size);
+                reserved += download.size;
+                ui.AllocationProgress(reserved);
+            }
+        } catch (...) {
+            for (auto& [path, record] : records) pack->FreeRecord(record);
+            throw;
         }
     }
     ui.SetDownloadTotal(total);
     if (downloads.empty()) return true;
-    // The credentials go to the web roots and nowhere else: never to a file or another
-    // scheme that a root might name.
-    if (!IsWebUrl(webRoot) || !IsWebUrl(backupWebRoot)) {
-        ui.ShowError(L"Patch server sent a web root that is not an http or https address");
-        return false;
-    }
 
     const size_t dot = programFileName.rfind(L'.');
     const std::wstring baseName = dot == std::wstring::npos ? programFileName : programFileName.substr(0, dot);
@@ -286,6 +340,7 @@ bool PatchingSession::Download(PatchingUI& ui, const std::wstring& webRoot, cons
     context.baseName = baseName;
     context.installFolder = folder;
     context.pack = pack;
+    context.records = std::move(records);
 
     DownloadRun run(ui, std::move(context), credentials, settings);
     run.metrics.totalBytes = run.metrics.primaryBytes = total;
@@ -295,12 +350,13 @@ bool PatchingSession::Download(PatchingUI& ui, const std::wstring& webRoot, cons
     const uint32_t elapsed = Platform::TickCount() - started;
     run.metrics.elapsedMs = elapsed == 0 ? 1 : elapsed;
 
+    // The last files join the pack (or a failure to store them shows) before the outcome.
+    run.CleanUp();
     PostPatchingMetrics(settings.webHost.empty() ? Utility::GameWebHost() : settings.webHost, run.metrics);
     if (run.failed) {
         ui.ShowError(run.errorText);
         return false;
     }
-    run.CleanUp();
     if (run.ClientChanged()) {
         // The next stage of the self-update: the new program, with this one's arguments
         // and its process id to wait for.

@@ -27,8 +27,8 @@ struct PatchDownload {
 };
 
 // Owned by its transfer while the bytes arrive, then by the digest queue. Destroying
-// it releases the record view, or closes the disk file (which replaces the old file of
-// its name only once committed).
+// it releases the record view (the run links or frees the record first), or closes the
+// disk file (which replaces the old file of its name only once committed).
 struct DownloadTarget {
     enum class Check { Good, WrongSize, WrongDigest };
 
@@ -44,8 +44,12 @@ struct DownloadTarget {
     bool Commit();
 
     std::string backupUrl;
-    // The FILE record being filled; none for a loose file.
+    // The FILE record being filled, linked nowhere until its bytes are verified and on
+    // disk under their digest, so that a failed download leaves the old file as it was;
+    // none for a loose file.
     File::PackChunkRef record;
+    // Where the record goes in the pack once verified.
+    std::wstring packPath;
     // The file on disk being written, for a loose file (or any file without a pack).
     std::optional<Platform::FileWriterBeneath> disk;
     uint32_t expectedSize = 0;

@@ -120,9 +120,11 @@ std::unique_ptr<DownloadTransfer> SetUpTransfer(TransferContext& context, CURL* 
         if (auto disk = Platform::FileWriterBeneath::Create(folder, destination, loose)) target->disk.emplace(std::move(*disk));
         target->unwritable = !target->disk;
     } else {
-        target->record = context.pack->FindRecord(file.path, true);
-        if (!target->record || File::PackRecordTag(*target->record) != "FILE")
-            throw File::FileNotFound(Utility::NarrowString(file.path), 2);
+        const auto made = context.records.find(file.path);
+        if (made == context.records.end()) throw File::FileNotFound(Utility::NarrowString(file.path), 2);
+        target->record = std::move(made->second);
+        target->packPath = file.path;
+        context.records.erase(made);
     }
     auto transfer = std::make_unique<DownloadTransfer>();
     transfer->target = std::move(target);

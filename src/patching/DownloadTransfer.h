@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ std::string DownloadUrl(std::wstring_view root, std::wstring_view path);
 struct DownloadOptions {
     // A transfer slower than 500 bytes per second for this long fails.
     uint32_t lowSpeedTimeSeconds = 60;
+    // Kept short on purpose: a web root that does not answer soon is taken as down, so
+    // that the retries and the backup root come while the person still waits (libcurl
+    // alone would wait minutes for each attempt).
     uint32_t connectTimeoutSeconds = 10;
 };
 
@@ -66,13 +70,16 @@ struct TransferContext {
     std::wstring baseName;
     std::wstring installFolder;
     File::PackFile* pack = nullptr;   // none: every file goes to disk
+    // The pack files' records, made before the first transfer and linked nowhere yet, by path.
+    std::map<std::wstring, File::PackChunkRef> records;
     bool clientChanged = false;       // the program file is among the downloads
 };
 
 struct DownloadTransfer;
 
 // Takes the last file off the work list and points the handle at it on the web root:
-// a pack file into its record (made beforehand; File::FileNotFound when there is none),
+// a pack file into its record (made beforehand in `records`, taken from there;
+// File::FileNotFound when there is none),
 // a loose file (or any file without a pack) into a part file beneath the install folder,
 // its folders made first, the program file under the base name + ".tmp". A disk file
 // that cannot be made fails every attempt.

@@ -306,6 +306,7 @@ void PatchWindow::EndWindow(int code)
 
 void PatchWindow::ShowError(const std::wstring& message)
 {
+    errorShown_ = true;
     Utility::LogMessage(message, 0x6102, Utility::LogLevel::Crit);
     Platform::ShowMessageBox(message, L"Connection Failure");
 }

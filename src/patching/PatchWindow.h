@@ -116,6 +116,8 @@ public:
     // Set once the window is closed; the downloads watch it.
     const std::atomic<bool>& CancelFlag() const { return closed_; }
     bool Closed() const { return closed_.load(); }
+    // Whether the run showed a failure: a run that ends on one is no success.
+    bool ErrorShown() const { return errorShown_.load(); }
     static constexpr int kClosedExitCode = 2;
     static constexpr std::chrono::milliseconds kPollInterval{16};
 
@@ -152,6 +154,7 @@ private:
     bool ended_ = false;         // "closed" has been shown
 
     std::atomic<bool> closed_{false};
+    std::atomic<bool> errorShown_{false};
     std::atomic<bool> notesCancel_{false};
     std::thread windowThread_;
     std::thread notesThread_;

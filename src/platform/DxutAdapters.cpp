@@ -17,7 +17,8 @@ std::vector<AdapterInfo> Adapters()
         std::wstring description = WideFromUtf8(devices[ordinal].identifier.Description);
         const uint32_t count = ++seen[description];
         if (count > 1) description += L" (#" + std::to_wstring(count) + L")";
-        adapters.push_back({ordinal, std::move(description)});
+        adapters.push_back({ordinal, std::move(description), devices[ordinal].caps.MaxTextureWidth,
+                            devices[ordinal].caps.MaxTextureHeight});
     }
     return adapters;
 }

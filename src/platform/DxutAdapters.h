@@ -11,6 +11,9 @@ namespace Platform::Dxut {
 struct AdapterInfo {
     uint32_t ordinal = 0;
     std::wstring description;
+    // The largest surface the adapter makes: a back buffer past it cannot be created.
+    uint32_t maxWidth = 0;
+    uint32_t maxHeight = 0;
 };
 // One entry per adapter the device reports (Platform::HeadlessAdapters), in ordinal order;
 // a description that an earlier adapter already has gains " (#n)", n counting from 2.

@@ -338,9 +338,10 @@ void PreGameState::Update(uint64_t now, uint32_t elapsed)
         try {
             session->Tick(now, elapsed);
         } catch (const std::exception& error) {
-            // A message the session cannot take ends the connection like a close does.
+            // A message the session cannot take ends the connection: nothing after it is
+            // read, so it is neither acted on nor reported again.
             LogMessage(L"Login failed: " + Platform::WideFromUtf8(error.what()), 0x2006, LogLevel::Crit);
-            session->HalfClose();
+            session->Drop();
         }
     }
     const float seconds = static_cast<float>(elapsed) / 1000.0f;

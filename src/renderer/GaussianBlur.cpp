@@ -77,7 +77,7 @@ HRESULT GaussianBlur::Load(Device& device)
     vertical_ = effect->GetTechniqueByName("VerticalBlurTechnique");
     if (weights_ == nullptr || offsets_ == nullptr || source_ == nullptr || horizontal_ == nullptr ||
         vertical_ == nullptr)
-        return E_FAIL;
+        return MissingFromEffect(L"Shaders/GaussianBlur.fx", "its parameters and techniques");
     effect_ = std::move(effect);
     return S_OK;
 }

@@ -26,13 +26,14 @@ HRESULT PostProcessingPass::LoadEffect(Device& device)
         ShowMessageBox(L"Failed to load Shaders/PostProcessing.fx", L"");
         return r;
     }
+    // An effect without what the pass uses is a damaged file: named for the person.
     for (size_t i = 0; i < kParameters; ++i) {
         parameters_[i] = effect->GetParameterByName(nullptr, kParameterNames[i]);
-        if (parameters_[i] == nullptr) return E_FAIL;
+        if (parameters_[i] == nullptr) return MissingFromEffect(L"Shaders/PostProcessing.fx", kParameterNames[i]);
     }
     for (size_t i = 0; i < kTechniques; ++i) {
         techniques_[i] = effect->GetTechniqueByName(kTechniqueNames[i]);
-        if (techniques_[i] == nullptr) return E_FAIL;
+        if (techniques_[i] == nullptr) return MissingFromEffect(L"Shaders/PostProcessing.fx", kTechniqueNames[i]);
     }
     effect_ = std::move(effect);
     return bloomBlur.Load(device);

@@ -11,6 +11,7 @@
 #include "platform/DxutAdapters.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -161,7 +162,21 @@ GameConfig::GameConfig(std::wstring path) : keyNames_(TheKeyNames()), defaults_(
     const std::optional<Platform::PathInfo> existing = Platform::StatPath(path);
     bool loaded = false;
     config_ = std::make_unique<File::ConfigFile>(path, loaded, true);
+    const std::wstring name = path.substr(path.find_last_of(L"/\\") + 1);
+    // The problems, one line: "Line 3: Failed to parse setting; Line 5: ...".
+    std::wstring problems = Platform::WideFromUtf8(config_->LoadErrors());
+    while (!problems.empty() && problems.back() == L'\n') problems.pop_back();
+    for (size_t at = problems.find(L'\n'); at != std::wstring::npos; at = problems.find(L'\n', at))
+        problems.replace(at, 1, L"; ");
     if (loaded) {
+        if (config_->LastLoad() == File::SettingsFile::kParseFailed) {
+            // The lines left out are kept aside with the rest: the user may want them back.
+            loadFailed_ = true;
+            const std::optional<std::vector<uint8_t>> original = Platform::ReadWholeFile(path);
+            const bool copied = original && Platform::ReplaceFile(path + L".bad", *original, true);
+            Note(L"The settings file has lines that cannot be read (" + problems + L"); they are left out" +
+                 (copied ? L" and the file as it was is kept as " + name + L".bad" : L""));
+        }
         DropUnwritableSettings();
         AddMissingDefaults();
         MigrateOldLayout();
@@ -170,16 +185,21 @@ GameConfig::GameConfig(std::wstring path) : keyNames_(TheKeyNames()), defaults_(
         if (existing && !existing->isDirectory) {
             loadFailed_ = true;
             const bool moved = Platform::RenamePath(path, path + L".bad");
-            const std::wstring name = path.substr(path.find_last_of(L"/\\") + 1);
-            LogMessage(moved ? L"The settings file could not be read; it was renamed to " + name +
-                                   L".bad and the defaults are used"
-                             : L"The settings file could not be read and could not be renamed; the defaults are used",
-                       0x2A01, LogLevel::Warn);
+            const std::wstring why = problems.empty() ? L"" : L" (" + problems + L")";
+            Note(moved ? L"The settings file could not be read" + why + L"; it was renamed to " + name +
+                             L".bad and the defaults are used"
+                       : L"The settings file could not be read" + why + L" and could not be renamed; the defaults are used");
         }
         config_->Assign(defaults_);
         NotifyDisplaySettings();
     }
     config_->settingChanged.Add(this, &GameConfig::OnSoundSettingChanged);
+}
+
+void GameConfig::Note(const std::wstring& text)
+{
+    loadNotes_.push_back(text);
+    LogMessage(text, 0x2A01, LogLevel::Warn);
 }
 
 GameConfig::~GameConfig()
@@ -567,8 +587,9 @@ void GameConfig::SetActionKeys(const std::vector<ActionKeyBinding>& bindings)
 DisplaySettings GameConfig::GetDisplaySettings() const
 {
     DisplaySettings settings;
+    const std::vector<Platform::Dxut::AdapterInfo> adapters = Platform::Dxut::Adapters();
     if (const std::wstring name = GetAdapterName(); !name.empty()) {
-        for (const Platform::Dxut::AdapterInfo& adapter : Platform::Dxut::Adapters()) {
+        for (const Platform::Dxut::AdapterInfo& adapter : adapters) {
             if (adapter.description != name) continue;
             settings.adapter = adapter.ordinal;
             break;
@@ -582,7 +603,29 @@ DisplaySettings GameConfig::GetDisplaySettings() const
     settings.textureFiltering = GetTextureFiltering();
     settings.antialias = GetAntialiasMode();
     settings.textureQuality = GetTextureQuality();
-    const Resolution resolution = GetResolution();
+    Resolution resolution = GetResolution();
+    // A size no back buffer of the adapter can have would leave the game without a
+    // device: the defaults stand in for it, and the stored text stays for the user.
+    const auto adapter = std::find_if(adapters.begin(), adapters.end(), [&](const Platform::Dxut::AdapterInfo& a) {
+        return a.ordinal == static_cast<uint32_t>(settings.adapter);
+    });
+    const bool fits = resolution.width > 0 && resolution.height > 0 &&
+                      (adapter == adapters.end() || (static_cast<uint32_t>(resolution.width) <= adapter->maxWidth &&
+                                                     static_cast<uint32_t>(resolution.height) <= adapter->maxHeight));
+    if (!fits) {
+        Resolution fallback;
+        defaults_.GetInt(kDisplay, L"resolution_width", fallback.width);
+        defaults_.GetInt(kDisplay, L"resolution_height", fallback.height);
+        if (reportedResolution_ != std::pair{resolution.width, resolution.height}) {
+            reportedResolution_ = {resolution.width, resolution.height};
+            LogMessage(L"The display resolution " + std::to_wstring(resolution.width) + L" x " +
+                           std::to_wstring(resolution.height) + L" cannot be used; " +
+                           std::to_wstring(fallback.width) + L" x " + std::to_wstring(fallback.height) +
+                           L" is used instead",
+                       0x2A05, LogLevel::Warn);
+        }
+        resolution = fallback;
+    }
     settings.width = resolution.width;
     settings.height = resolution.height;
     return settings;
@@ -659,6 +702,8 @@ bool GameConfig::ForgetStoredPassword()
     config_->SetString(kLogin, L"hashed_password", L"");
     config_->SetChanged(changed);
     File::SettingsFile onDisk;
+    // A file not read whole may hold the digest in a line that did not parse: it is left
+    // as it is, and the answer says the digest may still be there.
     if (onDisk.Load(config_->Path()) != File::SettingsFile::kLoaded)
         return !File::PathExists(File::NormalisePath(config_->Path(), L'/'));
     std::wstring digest;

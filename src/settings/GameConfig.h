@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Settings {
@@ -55,9 +57,13 @@ public:
     File::ConfigFile& GetConfigFile() { return *config_; }
     const File::ConfigFile& GetConfigFile() const { return *config_; }
     const File::SettingsFile& GetDefaults() const { return defaults_; }
-    // Whether the file existed at start-up but could not be read or parsed (it was then
-    // moved aside to "<file>.bad" and the defaults were taken).
+    // Whether the file existed at start-up but could not be read whole: lines that did
+    // not parse were left out (the file kept as "<file>.bad" beside the rewritten one),
+    // or nothing could be read (the file moved aside to "<file>.bad", the defaults taken).
     bool LoadFailed() const { return loadFailed_; }
+    // The warnings of the load, also logged as they happened: start-up writes them again
+    // once the program's log is open, which is after the settings are read.
+    const std::vector<std::wstring>& LoadNotes() const { return loadNotes_; }
 
     // LOGIN. Text setters refuse a value with a line break: no file could hold it.
     bool GetRememberPassword() const;
@@ -201,6 +207,7 @@ public:
 
 private:
     void SetDefaults();
+    void Note(const std::wstring& text);
     void DropUnwritableSettings();
     void AddMissingDefaults();
     void OnSoundSettingChanged(const std::wstring& category, const std::wstring& key, const std::wstring& value);
@@ -217,6 +224,9 @@ private:
     const File::SettingsFile& defaults_;
     std::vector<ActionKeyBinding> defaultBindings_;
     bool loadFailed_ = false;
+    std::vector<std::wstring> loadNotes_;
+    // The unusable stored resolution last logged, so that each is logged once.
+    mutable std::optional<std::pair<int32_t, int32_t>> reportedResolution_;
 };
 
 }  // namespace Settings

@@ -1,6 +1,7 @@
 // Effect files and their include handler.
 #include "shaders/EffectFile.h"
 
+#include "Resource/Exception.h"
 #include "app/Strings.h"
 #include "platform/MessageBox.h"
 
@@ -47,10 +48,17 @@ HRESULT ShaderIncludeHandler::Close(const void* data)
     return S_OK;
 }
 
+HRESULT MissingFromEffect(const std::wstring& path, const std::string& what)
+{
+    Resource::NoteContentFailure(path, "the effect has no " + what);
+    return E_FAIL;
+}
+
 HRESULT LoadEffectFile(const std::wstring& path, Device& device, const D3DXMACRO* macros, ID3DXEffect** effect)
 {
     const std::unique_ptr<File::FileStream> file = TryOpen(path);
     if (!file) {
+        Resource::NoteContentFailure(path, "the file cannot be opened");
         ShowMessageBox(L"Error loading shader: " + path, L"Fatal Error");
         return E_FAIL;
     }
@@ -60,6 +68,7 @@ HRESULT LoadEffectFile(const std::wstring& path, Device& device, const D3DXMACRO
     const HRESULT result =
         D3DXCreateEffect(&device, bytes.data(), static_cast<uint32_t>(bytes.size()), macros, &includes,
                          D3DXSHADER_DEBUG | D3DXSHADER_OPTIMIZATION_LEVEL3, nullptr, effect, &messages);
+    if (result < 0) Resource::NoteContentFailure(path, "the effect does not compile");
     if (result < 0 && messages != nullptr && messages->GetBufferSize() > 0) {
         const auto* text = static_cast<const char*>(messages->GetBufferPointer());
         ShowMessageBox(Utility::WidenString(std::string_view(text, messages->GetBufferSize() - 1)), L"Error");

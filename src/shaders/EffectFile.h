@@ -38,5 +38,8 @@ private:
 // answers the creation's result.
 Platform::HRESULT LoadEffectFile(const std::wstring& path, Platform::Device& device, const Platform::D3DXMACRO* macros,
                                  Platform::ID3DXEffect** effect);
+// An effect file that built without what its user needs (`what`): noted as a damaged
+// content file; answers E_FAIL.
+Platform::HRESULT MissingFromEffect(const std::wstring& path, const std::string& what);
 
 }  // namespace Renderer

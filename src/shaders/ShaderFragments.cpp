@@ -1,6 +1,8 @@
 // Shader fragment files: the grammar of DECLARATIONS, AUTOINCREMENT and FRAGMENT blocks.
 #include "shaders/ShaderFragments.h"
 
+#include "Resource/Exception.h"
+
 #include "app/Strings.h"
 #include "file/FileAccess.h"
 #include "platform/Text.h"
@@ -14,6 +16,7 @@ namespace Renderer {
 FragmentFileParseError::FragmentFileParseError(std::wstring path, std::wstring message)
     : path_(std::move(path)), message_(std::move(message)), text_(Utility::NarrowString(path_ + L": " + message_))
 {
+    Resource::NoteContentFailure(path_, text_);
 }
 
 void FragmentTables::Clear()

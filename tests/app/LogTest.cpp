@@ -251,7 +251,6 @@ TEST(Log, CredentialsNeverReachTheFile)
     const std::wstring builtIn = BuiltInPatchingAuth();
     const std::wstring token = builtIn.substr(builtIn.find(L':') + 1);
     RegisterLogSecret(L"hunter2hunter2");
-    RegisterLogCredentials(L"someone:op3n:sesame");
     RegisterLogSecret(L"");   // ignored: an empty secret would match everywhere
 
     struct Case {
@@ -265,7 +264,11 @@ TEST(Log, CredentialsNeverReachTheFile)
         {L"GET http://patch:pw1@127.0.0.1:8080/x ok", "GET http://patch:********@127.0.0.1:8080/x ok"},
         {L"https://user@host/a and ftp://u:p@h", "https://user@host/a and ftp://u:********@h"},
         {L"http://host:80/path@x", "http://host:80/path@x"},
+        // The patching option's password by its place in the argument, whatever it is.
         {L"-pa someone:op3n:sesame", "-pa someone:********"},
+        {L"args --patching-auth=u:p -nopatch", "args --patching-auth=u:******** -nopatch"},
+        {L"-pa nocolon", "-pa ********"},
+        {L"-pat x x-pa y -pa", "-pat x x-pa y -pa"},
         {L"plain text", "plain text"},
     };
     std::string expected;

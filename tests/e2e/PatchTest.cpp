@@ -271,9 +271,45 @@ TEST(PatchE2e, AFileThatNeverComesEndsTheRunWithItsCodeAndNoGame)
     EXPECT_NE(road.Log().find("Received HTTP 404 while downloading http://127.0.0.1:" + road.WebPort() + "/backup/a.txt"),
               std::string::npos)
         << road.Log();
-    // Its record was made room for before the transfers and never filled.
-    EXPECT_NE(Dskp({"cat", pack.string(), "a.txt"}).out, "new a");
+    // The old file stays the file: the new one never came.
+    EXPECT_EQ(Dskp({"cat", pack.string(), "a.txt"}).out, "v1");
 }
+
+// A web root that keeps serving something other than the file (nothing, other bytes,
+// fewer bytes): the run fails with a non-zero exit, the pack keeps the old file whole
+// and checks clean, and the next start, the web root mended, patches and goes on.
+class FailedDownloads : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FailedDownloads, KeepTheOldFileFailTheRunAndLetTheNextStartPatch)
+{
+    TestSupport::TempDir tree;
+    TestSupport::WriteFileText(tree / "a.txt", "new a, longer than the old");
+    TestSupport::WriteFileText(tree / "b.txt", "new b");
+    // Both roots, five attempts each: every attempt of the run fails this way.
+    PatchRoad road(tree.Path(), GetParam() + "*10 a.txt\n");
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    const fs::path pack = road.Install() / "Content.dskp";
+    WriteOldPack(pack, "a.txt");
+
+    const auto end = road.StartClient().Process().Wait(kWaitMs);
+    ASSERT_TRUE(end.finished) << road.Report();
+    EXPECT_EQ(end.signal, 0) << road.Report();
+    EXPECT_EQ(end.exitCode, 1) << road.Report();
+    EXPECT_EQ(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
+    EXPECT_EQ(Dskp({"cat", pack.string(), "a.txt"}).out, "v1");
+    const auto verified = Dskp({"verify", pack.string()});
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+
+    Child& next = road.StartClient();
+    ASSERT_TRUE(road.Master().WaitFor("status PatchingComplete ")) << road.Report();
+    next.Process().SendSignal(SIGKILL);
+    next.Process().Wait(kWaitMs);
+    EXPECT_EQ(Dskp({"cat", pack.string(), "a.txt"}).out, "new a, longer than the old");
+    EXPECT_EQ(Dskp({"cat", pack.string(), "b.txt"}).out, "new b");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, FailedDownloads, ::testing::Values("404", "corrupt", "short"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Names that would leave the install folder once read as paths: the run fails before any
 // file is fetched, the game never starts, and the folder beside the install is untouched.

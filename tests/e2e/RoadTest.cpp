@@ -380,6 +380,9 @@ TEST_P(BadMessages, EndTheSessionWithTheirTextAndLeaveTheClientAtThePreGameState
     EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
     const std::string log = road->Output(Program::Client);
     EXPECT_EQ(LoopbackRoad::Count(log, bad.logged), 1u) << log;
+    // Nothing after the bad bytes is read: no further failure is logged, nothing acted on.
+    EXPECT_EQ(LoopbackRoad::Count(log, "Login failed: "), bad.logged.rfind("Login failed: ", 0) == 0 ? 1u : 0u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "Disconnected from login server"), 0u) << log;
     EXPECT_EQ(LoopbackRoad::Count(log, "Entered PreGameState"), bad.logged.rfind("Left the instance", 0) == 0 ? 2u : 1u)
         << log;
     EXPECT_TRUE(road->Errors(Program::Client).empty()) << road->Report();
@@ -399,7 +402,33 @@ std::vector<std::string> WithArea(std::vector<std::string> steps, size_t step, c
 // client ends it.
 constexpr const char* kAwaitTheEnd = "await-close within=60000 drop=yes";
 
+// 300 bytes that are no messages: an id no message has, then a fixed run of the classic
+// generator's bytes.
+std::string Garbage()
+{
+    std::string hex = "fe";
+    uint32_t state = 136;
+    static const char kDigits[] = "0123456789abcdef";
+    for (int i = 1; i < 300; ++i) {
+        state = state * 214013u + 2531011u;
+        const auto byte = static_cast<uint8_t>(state >> 16);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return "send " + hex;
+}
+
 const BadMessage kBadMessages[] = {
+    // Bytes the login session cannot read end its connection at the first bad message,
+    // with one line: nothing after them is decoded, acted on or reported. Before the keys
+    // are agreed even bytes that read as a message (a login result, the server's end) are
+    // none of the protocol's.
+    {"GarbageBeforeTheKeyExchange", {"send 0305", Garbage(), kAwaitTheEnd}, {"await-close"},
+     "Login failed: Received packet with pid 3 before the key exchange"},
+    {"AMessageBeforeTheKeyExchange", {"send 0e05", kAwaitTheEnd}, {"await-close"},
+     "Login failed: Received packet with pid 14 before the key exchange"},
+    {"GarbageAfterTheKeyExchange", {"key-exchange", Garbage(), kAwaitTheEnd}, {"await-close"},
+     "Login failed: Unable to deserialise packet with pid 254"},
     {"AnUnknownId", LoopbackRoad::LoginRoad(), Joined(LoopbackRoad::InstanceRoad(kSeed), {"send fe", kAwaitTheEnd}),
      "Left the instance: Unable to deserialise packet with pid 254"},
     // 241 for the player's Stats with 65,535 stats, more than the ring holds.
@@ -415,6 +444,42 @@ const BadMessage kBadMessages[] = {
 
 INSTANTIATE_TEST_SUITE_P(E2e, BadMessages, ::testing::ValuesIn(kBadMessages),
                          [](const ::testing::TestParamInfo<BadMessage>& info) { return std::string(info.param.name); });
+
+// The server takes the player's own object (7) away while the session goes on: every
+// widget bound to it lets go, and the session still ends cleanly, whichever way it ends.
+struct PlayerRemoval {
+    const char* name;
+    std::vector<std::string> after;   // the instance's steps once the object is gone
+    std::string ended;                // what the client logs as the session ends
+};
+
+void PrintTo(const PlayerRemoval& removal, std::ostream* out)
+{
+    *out << removal.name;
+}
+
+class PlayerRemovals : public ::testing::TestWithParam<PlayerRemoval> {};
+
+TEST_P(PlayerRemovals, LeaveTheClientRunningAndTheSessionEndsCleanly)
+{
+    const PlayerRemoval& removal = GetParam();
+    RoadRun road(LoopbackRoad::LoginRoad(),
+                 Joined(Joined(LoopbackRoad::InstanceRoad(kSeed), {"remove object=7", "ping"}), removal.after));
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, removal.ended, kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
+    CloseAndExpectCleanEnds(*road);
+    EXPECT_TRUE(road->Errors(Program::Client).empty()) << road->Report();
+}
+
+const PlayerRemoval kPlayerRemovals[] = {
+    {"ThenTheServerEndsTheSession", {"disconnect reason=3", "await-close"}, kServersFull},
+    // The script ends: the server closes the connection.
+    {"ThenTheConnectionCloses", {}, "Error code 15"},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2e, PlayerRemovals, ::testing::ValuesIn(kPlayerRemovals),
+                         [](const ::testing::TestParamInfo<PlayerRemoval>& info) { return std::string(info.param.name); });
 
 // A line typed in the area: Enter opens the chat on Global, the master types "hello",
 // Enter sends it; the instance server hears "#hello" (the keep-alives meanwhile passed

@@ -59,17 +59,29 @@ TEST(ConfigFile, AMissingFileIsCreatedEmptyAndNothingIsWrittenUntilSomethingChan
     EXPECT_EQ(height, 600);
 }
 
-TEST(ConfigFile, AFileThatFailsToLoadLeavesTheObjectEmptyAndTheFileUntouched)
+// A bad line costs only itself: the rest loads and the problem is kept for the owner to
+// report. A file that cannot be read at all leaves the object empty and the file untouched.
+TEST(ConfigFile, ABadLineCostsOnlyItselfAndAnUnreadableFileIsLeftAlone)
 {
     TempDir dir;
     const auto path = dir / "config.ini";
-    TestSupport::WriteFileText(path, "[Good]\na=1\nnot a setting line\n");
-    const auto before = TestSupport::ReadFileBytes(path);
-    bool loaded = true;
+    TestSupport::WriteFileText(path, "[Good]\na=1\nnot a setting line\nb=2\n");
+    bool loaded = false;
     File::ConfigFile config(path.wstring(), loaded);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(config.LastLoad(), File::SettingsFile::kParseFailed);
+    EXPECT_EQ(config.LoadErrors(), "Line 3: Failed to parse setting\n");
+    std::wstring value;
+    EXPECT_EQ(config.GetString(L"Good", L"b", value), File::SettingsFile::kFound);
+    EXPECT_EQ(value, L"2");
+
+    TestSupport::WriteFileText(path, "[Good]\na=1\n;" + std::string(File::SettingsFile::kMaxFileBytes, 'x'));
+    const auto before = TestSupport::ReadFileBytes(path);
+    File::ConfigFile huge(path.wstring(), loaded);
     EXPECT_FALSE(loaded);
-    EXPECT_TRUE(config.GetCategoryNames().empty());
-    EXPECT_TRUE(config.Save());
+    EXPECT_EQ(huge.LastLoad(), File::SettingsFile::kTooLarge);
+    EXPECT_TRUE(huge.GetCategoryNames().empty());
+    EXPECT_TRUE(huge.Save());
     EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
 }
 

@@ -100,7 +100,7 @@ TEST(SettingsFile, LoadReadsCategoriesSettingsAndComments)
     EXPECT_EQ(settings.GetString(L"IGNORED", L"x", ignored), SettingsFile::kMissing);
 }
 
-TEST(SettingsFile, ParseErrorsNameTheLineAndKeepWhatWasRead)
+TEST(SettingsFile, ParseErrorsNameTheLineAndCostOnlyThatLine)
 {
     TempDir dir;
     struct Case {
@@ -116,6 +116,10 @@ TEST(SettingsFile, ParseErrorsNameTheLineAndKeepWhatWasRead)
         {"[A]\nk=v\n; c\n\nnot a setting\n", "Line 3: Failed to parse setting\n", 1},
         {"[A]\n=\n", "Line 2: Failed to parse setting\n", 0},
         {"[A]\na=1\n[B]]\n", "Line 3: Bad category specification\n", 1},
+        // The lines after a bad one are read; a bad category line takes its section along.
+        {"[A]\nbad\nb=2\n", "Line 2: Failed to parse setting\n", 1},
+        {"[A\nx=1\n[B]\ny=2\n", "Line 1: Bad category specification\n", 1},
+        {"k=1\n[A]\nb=2\nc\nd=4\n", "Line 1: No categories have been specified\nLine 4: Failed to parse setting\n", 2},
     };
     for (const Case& c : cases) {
         TestSupport::WriteFileText(dir / "bad.ini", c.text);
@@ -129,6 +133,12 @@ TEST(SettingsFile, ParseErrorsNameTheLineAndKeepWhatWasRead)
     }
     SettingsFile settings;
     EXPECT_EQ(settings.Load((dir / "missing.ini").wstring()), SettingsFile::kCannotOpen);
+    // A file past the limit is not read at all.
+    TestSupport::WriteFileText(dir / "huge.ini", "[A]\nk=v\n;" + std::string(SettingsFile::kMaxFileBytes, 'x'));
+    std::ostringstream errors;
+    EXPECT_EQ(settings.Load((dir / "huge.ini").wstring(), errors), SettingsFile::kTooLarge);
+    EXPECT_NE(errors.str().find("more than a settings file may"), std::string::npos) << errors.str();
+    EXPECT_TRUE(settings.All().empty());
 }
 
 TEST(SettingsFile, LoadMergesWithoutNotifications)

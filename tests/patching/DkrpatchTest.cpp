@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "PatchFixtures.h"
+#include "app/Sha256.h"
+#include "file/PackFile.h"
+#include "file/PackRecords.h"
 #include "platform/Files.h"
 #include "platform/gfx/Png.h"
 #include "support/GoldenPicture.h"
 
 #include <array>
+#include <span>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -354,7 +359,7 @@ TEST(Dkrpatch, RunReplacingTheProgramStopsForItsNextStage)
 }
 
 // A file that never comes fails the run: the error is shown, Done is never called, and
-// the pack keeps no digest for the record it could not fill.
+// the pack keeps the old file under its own digest.
 TEST(Dkrpatch, RunFailingForGoodNeverSaysDone)
 {
     TestSupport::TempDir tree, install, scripts;
@@ -374,7 +379,10 @@ TEST(Dkrpatch, RunFailingForGoodNeverSaysDone)
               std::string::npos)
         << run.out;
     auto pack = File::PackFile::Open((install / "Content.dskp").wstring(), false);
-    EXPECT_EQ(File::PackRecordDigest(*pack->FindRecord(L"a.txt")), File::Digest{});
+    const File::PackChunkRef old = pack->FindRecord(L"a.txt");
+    const std::span<const uint8_t> data = File::PackFileData(*old);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "old");
+    EXPECT_EQ(File::PackRecordDigest(*old), Utility::Sha256(data.data(), static_cast<uint32_t>(data.size())));
     EXPECT_EQ(peer.Finish(), 0);
 }
 

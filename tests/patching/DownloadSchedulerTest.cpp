@@ -288,8 +288,8 @@ TEST(DownloadScheduler, RetriesFiveTimesPerRootAndVerifiesEveryBody)
             const std::string landed = run.PackText(Platform::WideFromUtf8(path), digested);
             EXPECT_EQ(digested, c.ok) << c.name;
             if (c.ok) EXPECT_EQ(landed, wanted) << c.name;
-            // A record that never came whole keeps its zero digest, so the next run fetches it again.
-            if (!c.ok) EXPECT_EQ(File::PackRecordDigest(*run.pack->FindRecord(Platform::WideFromUtf8(path))), File::Digest{}) << c.name;
+            // A file that never came whole leaves no record, so the next run fetches it again.
+            if (!c.ok) EXPECT_FALSE(run.pack->FindRecord(Platform::WideFromUtf8(path))) << c.name;
         }
         if (!c.ok) {
             const std::string lastUrl = run.base + (c.loose ? "/backup/bin/f.dll" : "/backup/Art/f.dds");
@@ -348,7 +348,7 @@ TEST(DownloadScheduler, RefusesWebRootsThatAreNotHttp)
 }
 
 // Closing the window stops the transfers at once: no error shown, nothing posted, and
-// the file cut short keeps its zero digest.
+// the file cut short leaves no record.
 TEST(DownloadScheduler, CancelStopsTheTransfers)
 {
     Downloads run({{"drip.bin", PatchTesting::Content(4000, 1)}}, "drip*10 drip.bin");
@@ -369,7 +369,7 @@ TEST(DownloadScheduler, CancelStopsTheTransfers)
     EXPECT_TRUE(cancel);
     EXPECT_EQ(run.Metrics(), "");
     EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(), [](const std::string& c) { return c.rfind("ShowError", 0) == 0; }), 0);
-    EXPECT_EQ(File::PackRecordDigest(*run.pack->FindRecord(L"drip.bin")), File::Digest{});
+    EXPECT_FALSE(run.pack->FindRecord(L"drip.bin"));
 }
 
 // One seed, one order; past 32768 entries each draw takes two rand() values.

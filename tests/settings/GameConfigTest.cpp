@@ -279,22 +279,49 @@ TEST(GameConfig, SaveWritesOnlyAChangedFileAndTheEndWritesWhatIsLeft)
     EXPECT_EQ(again->GetUsername(), L"Ren");
 }
 
-TEST(GameConfig, AFileThatDoesNotParseIsKeptAsideAndTheDefaultsReplaceIt)
+// A bad line costs that line (a bad category line, its section); the rest is read, the
+// missing settings take their defaults, and the file as it was is kept aside. A file too
+// large to be settings is not read at all: it is moved aside and the defaults replace it.
+TEST(GameConfig, ABadLineCostsOnlyItselfAndTheFileAsItWasIsKeptAside)
 {
-    for (const char* text : {"[LOGIN\nusername=Ren\n", "username=Ren\n", "[LOGIN]\nusername\n"}) {
-        SCOPED_TRACE(text);
+    struct Case {
+        std::string text;
+        std::wstring username;   // what survives of the LOGIN section
+        std::wstring problem;    // in the load's warning
+    };
+    const Case cases[] = {
+        {"[LOGIN\nusername=Ren\n", L"", L"Line 1: Bad category specification"},
+        {"username=Ren\n", L"", L"Line 1: No categories have been specified"},
+        {"[LOGIN]\nusername\n", L"", L"Line 2: Failed to parse setting"},
+        {"[LOGIN]\nusername=Ren\nbroken\n[SOUND]\nmusic_volume=10\n", L"Ren", L"Line 3: Failed to parse setting"},
+        {"[UI\nalways_highlight=true\n[LOGIN]\nusername=Ren\n", L"Ren", L"Line 1: Bad category specification"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         ConfigFolder folder;
-        folder.Write(text);
+        folder.Write(c.text);
         const std::string original = TestSupport::ReadFileText(folder.path);
         auto config = folder.Open();
         EXPECT_TRUE(config->LoadFailed());
         EXPECT_EQ(TestSupport::ReadFileText(folder.dir / "production_Config.ini.bad"), original);
-        EXPECT_EQ(config->GetUsername(), L"");
+        EXPECT_EQ(config->GetUsername(), c.username);
+        EXPECT_FALSE(config->GetAlwaysHighlight());
         EXPECT_FLOAT_EQ(config->GetSoundEffectsVolume(), 0.5f);
-        EXPECT_TRUE(config->GetConfigFile().Changed());
-        EXPECT_TRUE(config->Save());
-        EXPECT_EQ(TestSupport::ReadFileText(folder.path), WithCrLf(kDefaultFile));
+        ASSERT_EQ(config->LoadNotes().size(), 1u);
+        EXPECT_NE(config->LoadNotes()[0].find(c.problem), std::wstring::npos);
+        // The good lines and the defaults were written back.
+        EXPECT_EQ(TestSupport::ReadFileText(folder.path).find("broken"), std::string::npos);
+        EXPECT_NE(TestSupport::ReadFileText(folder.path).find("remember_password=true"), std::string::npos);
     }
+
+    ConfigFolder huge;
+    huge.Write("[LOGIN]\nusername=Ren\n;" + std::string(File::SettingsFile::kMaxFileBytes, 'x') + "\n");
+    auto config = huge.Open();
+    EXPECT_TRUE(config->LoadFailed());
+    EXPECT_TRUE(std::filesystem::exists(huge.dir / "production_Config.ini.bad"));
+    EXPECT_EQ(config->GetUsername(), L"");
+    EXPECT_TRUE(config->Save());
+    EXPECT_EQ(TestSupport::ReadFileText(huge.path), WithCrLf(kDefaultFile));
 }
 
 TEST(GameConfig, AnUnwritableFolderFailsTheSaveAndTheNextSaveTriesAgain)

@@ -2,6 +2,7 @@
 // exit status and its two output streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "file/PackFile.h"
+#include "file/PackRecords.h"
 #include "platform/Bytes.h"
 #include "support/TestSupport.h"
 
@@ -190,10 +192,12 @@ TEST(Dskp, VerifyRejectsDamagedPacks)
     const std::vector<uint8_t> pristine = TestSupport::ReadFileBytes(good);
 
     // Find a few records with the reader to damage them precisely.
-    uint64_t topFile = 0, dataDir = 0, firstFree = 0;
+    uint64_t topFile = 0, dataDir = 0, firstFree = 0, topDigest = 0, rootDigest = 0;
     {
         const auto pack = File::PackFile::Open(std::filesystem::path(good).wstring(), false);
         topFile = pack->OpenFile(L"top.txt")->Offset();
+        topDigest = topFile + File::PackDigestOffset(*pack->OpenFile(L"top.txt"));
+        rootDigest = pack->RootOffset() + File::PackDigestOffset(*pack->FindRecord(L""));
         dataDir = pack->FindRecord(L"Data")->Offset();
         firstFree = pack->FirstFreeOffset();
     }
@@ -216,6 +220,13 @@ TEST(Dskp, VerifyRejectsDamagedPacks)
          corrupt + std::to_string(dataDir) + ": PDIR name and entries run past the record)"},
         {"entry into the header", [&](auto& b) { putU64(b, dataDir + 48 + 10 + 4, 3); },
          corrupt + std::to_string(dataDir + 48 + 10 + 4) + ": a directory entry points into the header)"},
+        // What an unfinished write leaves: data no digest vouches for, up to the root.
+        {"file without a digest",
+         [&](auto& b) {
+             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(topDigest), 32, uint8_t{0});
+             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(rootDigest), 32, uint8_t{0});
+         },
+         "dskp: 1 file(s) without a digest, whose bytes were never checked, the first top.txt"},
         {"free chain loop", [&](auto& b) { putU64(b, firstFree + 8, firstFree); },
          "dskp: The pack file has corruption that can be fixed by running reclamation"},
         {"format 7", [&](auto& b) { putU32(b, 8, 7); },

@@ -125,6 +125,11 @@ void Verify(const std::string& packPath)
     std::printf("%u files, %u directories, %u free records, %llu data bytes, %u digests checked\n", report.files,
                 report.directories, report.freeRecords, static_cast<unsigned long long>(report.fileBytes),
                 report.digestsChecked);
+    // A file without a digest holds bytes nothing checked (what an unfinished write leaves).
+    if (!report.undigested.empty())
+        throw std::runtime_error(std::to_string(report.undigested.size()) +
+                                 " file(s) without a digest, whose bytes were never checked, the first " +
+                                 Utf8(report.undigested.front()));
 }
 
 void Run(const std::vector<std::string>& args)

@@ -147,6 +147,9 @@ int Run(Spine& spine, int argc, const char* const* argv)
     } catch (const std::runtime_error&) {
     }
     Info(L"Starting Duskreach", 0x1001);
+    // The settings were read before the log opened: what their load warned of goes in too.
+    if (spine.log)
+        for (const std::wstring& note : config.LoadNotes()) LogMessage(note, 0x2A01, LogLevel::Warn);
 
     // 3-4. Sockets need no start-up here. Caught exceptions go to a message box.
     // Interrupt and terminate signals close the window, as a user closing it would.
@@ -181,9 +184,9 @@ int Run(Spine& spine, int argc, const char* const* argv)
             patchPort = server.port;
         }
         if (line.IsSet(Options::PatchingAuth)) {
+            // Masked where the argument shows, never by its text: a short password would
+            // mask every word that holds it.
             patchAuth = line.GetValue(Options::PatchingAuth);
-            const size_t colon = patchAuth.find(L':');
-            Utility::RegisterLogSecret(colon == std::wstring::npos ? patchAuth : patchAuth.substr(colon + 1));
         }
         const bool noSound = line.IsSet(Options::NoSound);
         Audio::SetAudioFlags(noSound, !noSound && line.IsSet(Options::SoftwareAudio));
@@ -256,7 +259,8 @@ int Run(Spine& spine, int argc, const char* const* argv)
                                                          Utility::NarrowString(patchAuth), settings);
         File::SetProcessPack(spine.pack.get());
         if (window.Closed()) return Patching::PatchWindow::kClosedExitCode;
-        if (!goOn) return 0;
+        // A run that failed is not a stop the patcher asked for: the caller hears it.
+        if (!goOn) return window.ErrorShown() ? 1 : 0;
         Network::SendTestingStatus(L"PatchingComplete");
     }
 
@@ -312,10 +316,23 @@ int Run(Spine& spine, int argc, const char* const* argv)
     }
     const Settings::DisplaySettings applied = AppliedDisplaySettings();
     ApplyWindowStyle(applied);
+    const std::optional<Resource::ContentFailure> before = Resource::LastContentFailure();
     const HRESULT created = Dxut::CreateDevice(Dxut::DeviceSettings{applied.adapter, !applied.fullscreen,
                                                                     static_cast<uint32_t>(applied.width),
                                                                     static_cast<uint32_t>(applied.height)});
-    if (Platform::Failed(created)) Platform::ShowMessageBox(L"DXUTCreateDevice failed", L"");
+    if (Platform::Failed(created)) {
+        // A main loop without a device draws nothing and never ends: the start stops here,
+        // naming the file that failed the device when one did.
+        const std::optional<Resource::ContentFailure> failure = Resource::LastContentFailure();
+        const bool content = failure && (!before || before->serial != failure->serial);
+        LogMessage(content ? Resource::ContentFailureText(*failure) : L"The device could not be created", 0x1017,
+                   LogLevel::Crit);
+        ShutdownGame();
+        Dxut::Shutdown();
+        Platform::ShowMessageBox(content ? Resource::ContentFailureText(*failure) : L"DXUTCreateDevice failed",
+                                 content ? L"Error" : L"");
+        return 1;
+    }
     ApplyWindowStyle(applied);
     FitBorderlessWindow(applied);
     if (Platform::Window* window = Dxut::GetWindow()) {
@@ -376,6 +393,21 @@ int ClientMain(int argc, const char* const* argv)
         ShutdownGame();
         Platform::Dxut::Shutdown();
         return 0;
+    } catch (const std::exception& error) {
+        // A damaged or missing content file is no fault of the program: the person is told
+        // which file it is and how to mend it, and no crash report is written.
+        const std::optional<Resource::ContentFailure> failure = Resource::FindContentFailure(error);
+        if (!failure) throw;
+        const std::wstring text = Resource::ContentFailureText(*failure);
+        LogMessage(text, 0x1018, LogLevel::Crit);
+        try {
+            ShutdownGame();
+            Platform::Dxut::Shutdown();
+        } catch (const std::exception& also) {
+            LogMessage(L"Shutting down after it: " + Platform::WideFromUtf8(also.what()), 0x1018, LogLevel::Crit);
+        }
+        Platform::ShowMessageBox(text, L"Error");
+        return 1;
     }
 }
 

@@ -141,6 +141,10 @@ public:
     void BindPlayer(Network::InstanceSession* session, InGame::ClientWorld* world,
                     Renderer::PerspectiveCamera* camera = nullptr);
     Network::InstanceSession* Session() const { return session_; }
+    // An object of the world is about to go: whatever holds it lets go first. The
+    // player's own object unbinds every widget and binds them again to the session
+    // without a player.
+    void OnObjectRemoved(Game::GameObject& object);
     // The area's minimap for both map views (null: none); the alpha setting applied.
     void SetMinimap(Renderer::MinimapDrawer* minimap);
     void OnSettingChanged(const std::wstring& category, const std::wstring& key);
@@ -351,6 +355,8 @@ private:
     Renderer::PerspectiveCamera* camera_ = nullptr;
     Renderer::MinimapDrawer* minimap_ = nullptr;
     Game::Player* watchedPlayer_ = nullptr;
+    // The player's object the widgets were last bound to.
+    Game::GameObject* boundPlayer_ = nullptr;
     bool passiveListenerBound_ = false;
     std::vector<std::map<uint32_t, int64_t>> questStates_ = std::vector<std::map<uint32_t, int64_t>>(3);
     bool refundNoteShown_ = false;

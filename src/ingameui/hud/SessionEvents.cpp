@@ -187,6 +187,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     session_ = session;
     world_ = world;
     camera_ = camera;
+    boundPlayer_ = world != nullptr ? world->LocalPlayer() : nullptr;
     if (session_ != nullptr) {
         try {
             cornerMap_->SetArea(session);
@@ -288,6 +289,24 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
         OnQuestStatesChanged();
     }
     RefreshHighlight();
+}
+
+void InGameUI::OnObjectRemoved(Game::GameObject& object)
+{
+    if (npcDialogue_->GetNpc() == &object) {
+        StopNpcDialogue();
+        npcDialogue_->Reset();
+    }
+    // Told while the object is being destroyed: it is known by its address alone.
+    const bool player = &object == boundPlayer_ || (world_ != nullptr && world_->LocalPlayer() == &object);
+    if (!player || session_ == nullptr) return;
+    Network::InstanceSession* session = session_;
+    InGame::ClientWorld* world = world_;
+    Renderer::PerspectiveCamera* camera = camera_;
+    BindPlayer(nullptr, nullptr);
+    // The session lets go of its player before the others hear of the removal; should
+    // it not have, the widgets stay unbound rather than take the going object again.
+    if (world->LocalPlayer() != &object) BindPlayer(session, world, camera);
 }
 
 void InGameUI::RefillVocalSamples()

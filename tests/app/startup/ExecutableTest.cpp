@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,125 @@ TEST(Executable, StartUpErrorsShowTheirMessageAndExitWithOne)
         if (c.pack == 1) {
             EXPECT_FALSE(fs::exists(run.Pack()));   // not created
         }
+    }
+}
+
+// What the settings file or the command line may hold that the program cannot use as it
+// stands costs no more than itself, says so in the log, and the program starts.
+TEST(Executable, SettingsItCannotUseCostOnlyThemselvesAndAreLogged)
+{
+    struct Case {
+        const char* what;
+        std::string config;   // the settings file
+        std::vector<std::wstring> arguments;
+        std::string logged;   // in the log
+        std::string kept;     // in the settings file after the run
+        bool badCopy;         // a ".bad" copy beside it
+    };
+    const auto resolution = [](const std::string& width, const std::string& height) {
+        return "[DISPLAY]\nresolution_width=" + width + "\nresolution_height=" + height + "\n";
+    };
+    const auto unusable = [](const std::string& width, const std::string& height) {
+        return "The display resolution " + width + " x " + height + " cannot be used; 1024 x 768 is used instead";
+    };
+    const std::vector<Case> cases{
+        {"width -1", resolution("-1", "768"), {}, unusable("-1", "768"), "resolution_width=-1", false},
+        {"height 999999999", resolution("1024", "999999999"), {}, unusable("1024", "999999999"), "", false},
+        {"0 x 0", resolution("0", "0"), {}, unusable("0", "0"), "", false},
+        {"16384 square", resolution("16384", "16384"), {}, unusable("16384", "16384"), "", false},
+        {"30000 square", resolution("30000", "30000"), {}, unusable("30000", "30000"), "", false},
+        {"a bad line", "[LOGIN]\nusername=Ren\nnot a setting\n", {},
+         "The settings file has lines that cannot be read (Line 3: Failed to parse setting); they are left out and "
+         "the file as it was is kept as production_Config.ini.bad",
+         "username=Ren", true},
+        {"a bad category", "[LOGIN]\nusername=Ren\n[DISPLAY\nvsync=false\n", {},
+         "(Line 3: Bad category specification)", "username=Ren", true},
+        {"a huge file", "[LOGIN]\n;" + std::string(5u << 20, 'x') + "\n", {},
+         "The settings file could not be read (The file holds 5242890 bytes, more than a settings file may "
+         "(4194304)); it was renamed to production_Config.ini.bad and the defaults are used",
+         "remember_password=true", true},
+        // A one-letter password masks nothing else of the log.
+        {"a short password", "", {L"-pa", L"patch:p"}, "Opened Content.dskp", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        run.WritePack(StartupFiles());
+        const fs::path config = run.ReportFolder() / "production_Config.ini";
+        if (!c.config.empty()) {
+            fs::create_directories(run.ReportFolder());
+            TestSupport::WriteFileText(config, c.config);
+        }
+        std::vector<std::wstring> arguments{L"--nopatch", L"--nopreload"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        run.Start(arguments, {L"DUSKREACH_HEADLESS_FRAMES=2"});
+        const auto end = run.Finish();
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, 0) << run.Errors();
+        const std::string log = run.LogText();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("********"), std::string::npos) << log;
+        if (!c.kept.empty()) EXPECT_NE(TestSupport::ReadFileText(config).find(c.kept), std::string::npos);
+        EXPECT_EQ(fs::exists(config.string() + ".bad"), c.badCopy);
+        EXPECT_TRUE(run.Reports().empty());
+    }
+}
+
+// A damaged content file of the bundled sample content, read during start-up or after
+// it: the program names the file in its error box and its log and says to run the
+// patcher, exit 1 (or, for the menu music, which the menu does without, logs it and
+// goes on); never a crash report, never a hang.
+TEST(Executable, ADamagedContentFileIsNamedAndThePatcherIsSuggested)
+{
+    const fs::path sample = TestSupport::BuildDir() / "Content.dskp";
+    if (!fs::exists(sample)) GTEST_SKIP() << "the build made no sample Content.dskp";
+    enum class Damage { Garbage, Half };
+    struct Case {
+        const char* what;
+        std::string file;   // in the pack; empty: the pack itself, cut short
+        Damage damage;
+        int exitCode;
+        std::string named;  // in the error box and the log
+    };
+    const std::vector<Case> cases{
+        {"a data table", "Data/WorldAreas.dat", Damage::Half, 1, "Data/WorldAreas.dat"},
+        {"an object type file", "Metadata/FmtParent.ao", Damage::Garbage, 1, "Metadata/FmtParent"},
+        {"a shader fragment file", "Shaders/Renderer/Common.ffx", Damage::Garbage, 1, "Shaders/Renderer/Common.ffx"},
+        {"an effect file", "Shaders/PostProcessing.fx", Damage::Garbage, 1, "Shaders/PostProcessing.fx"},
+        {"a pack cut short", "", Damage::Half, 1, "Content.dskp"},
+        {"the menu music", "Audio/Music/MainMenu.ogg", Damage::Garbage, 0, "No menu music: \"Audio/Music/MainMenu.ogg\""},
+    };
+    const std::string advice = "Run the patcher to repair the game's files.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        fs::copy_file(sample, run.Pack());
+        if (c.file.empty()) {
+            fs::resize_file(run.Pack(), fs::file_size(run.Pack()) / 2);
+        } else {
+            auto pack = File::PackFile::Open(run.Pack().wstring(), true);
+            const std::wstring path = Platform::WideFromUtf8(c.file);
+            const std::span<const uint8_t> data = File::PackFileData(*pack->OpenFile(path));
+            std::vector<uint8_t> bytes(data.begin(), data.end());
+            if (c.damage == Damage::Half) bytes.resize(bytes.size() / 2);
+            if (c.damage == Damage::Garbage)
+                for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + 7);
+            pack->WriteFile(path, bytes);
+        }
+        run.Start({L"--nopatch"}, {L"DUSKREACH_HEADLESS_FRAMES=3"});
+        const auto end = run.Finish(300000);
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.signal, 0);
+        EXPECT_EQ(end.exitCode, c.exitCode) << run.Errors();
+        EXPECT_NE(run.LogText().find(c.named), std::string::npos) << run.LogText();
+        if (c.exitCode != 0) {
+            const size_t box = run.Errors().find("Error: The game's file ");
+            ASSERT_NE(box, std::string::npos) << run.Errors();
+            EXPECT_NE(run.Errors().find(c.named, box), std::string::npos) << run.Errors();
+            EXPECT_NE(run.Errors().find(advice, box), std::string::npos) << run.Errors();
+            EXPECT_NE(run.LogText().find(advice), std::string::npos) << run.LogText();
+        }
+        EXPECT_TRUE(run.Reports().empty());
     }
 }
 
