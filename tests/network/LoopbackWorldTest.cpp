@@ -139,7 +139,7 @@ protected:
         ASSERT_TRUE(client_->Connected());
         client_->Send(ByteWriter().U8(1).WideString(u"Hero").U32(77));
         client_->StartCipher(Keys());
-        const Bytes area = AreaMessage(3, 9, 0, {}, {});
+        const Bytes area = AreaMessage(3, 9, 0, {}, options_.areaStats);
         ASSERT_EQ(client_->Receive(area.size()), area);
         client_->Send(ByteWriter().U8(40).U32(11).U32(22));
         const Bytes arrival = Joined(world_->Arrival());
@@ -254,6 +254,18 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
 // A monster the player hit strikes back every fourth keep-alive, each blow its attack at
 // the player and a life change of the player; once the player walks out of its reach it
 // stops.
+TEST_F(LoopbackWorldTest, TheAreaCarriesItsStatsInAscendingIds)
+{
+    EXPECT_TRUE(AddAreaStat(options_, 1042, 1));
+    EXPECT_TRUE(AddAreaStat(options_, 1041, 44));
+    EXPECT_FALSE(AddAreaStat(options_, 1042, 2));
+    EXPECT_EQ(options_.areaStats, (PeerStats{{1041, 44}, {1042, 1}}));
+    // The area message the client is sent carries them (Enter checks its bytes).
+    Enter();
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+}
+
 TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway)
 {
     const uint32_t monster = EnterFacingOneMonster(30);

@@ -111,10 +111,12 @@
 //
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
-//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]:
+//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N]
+//                  [--area-stat ID=VALUE]... [--wait MS]:
 // plays the instance server as a small world for one client: prints "listening PORT", checks
 // the login (the name, default Hero, and ticket, default 1) and turns the cipher on (the key
-// block as above), describes the area (default 0, seed 0), awaits the terrain hashes and
+// block as above), describes the area (default 0, seed 0, with the --area-stat stats: 1042=1
+// makes the client lay it out as a labyrinth, 1041=P P % larger), awaits the terrain hashes and
 // creates the character of sample class C (a Characters class index, default 1) with the
 // content's first skill on the first skill key (when the content has skill rows), K monsters
 // (default 2) and K ground items (default 2) of the sample content around it, the
@@ -164,6 +166,7 @@
 #include "LoopbackWebServer.h"
 #include "LoopbackWorld.h"
 #include "TestingMasterPeer.h"
+#include "support/ToolArgs.h"
 #include "support/ToolUsage.h"
 
 namespace {
@@ -177,7 +180,7 @@ const Tools::ToolUsage kUsage("dkrpeer", {
     {"instance --script FILE [--port N] [--wait MS]", "the instance server for one connection, as the script says"},
     {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
      "[--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] "
-     "[--wait MS]",
+     "[--area-stat ID=VALUE]... [--wait MS]",
      "the instance server as a small world for one client"},
 }, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
@@ -638,6 +641,13 @@ int RunPatch(const std::vector<std::string>& args)
     return 1;
 }
 
+// "ID=VALUE" of a 16-bit id, each id once.
+bool ParseAreaStat(WorldOptions& options, const std::string& text)
+{
+    const auto stat = Tools::IdAndValue(text, 0xFFFF);
+    return stat && AddAreaStat(options, static_cast<uint16_t>(stat->first), stat->second);
+}
+
 int RunWorld(const std::vector<std::string>& args)
 {
     WorldOptions options;
@@ -667,6 +677,7 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--content" && !value.empty()) options.content.push_back(value);
             else if (name == "--walk" && !value.empty()) walk = value;
             else if (name == "--wait") ok = ParseWait(value, wait);
+            else if (name == "--area-stat") ok = ParseAreaStat(options, value);
             else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
             else if (name == "--strike" && ParseList(value, {1000000}, values)) {
                 options.strike = static_cast<int32_t>(values[0]);

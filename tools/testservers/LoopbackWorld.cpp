@@ -1037,12 +1037,21 @@ std::vector<uint32_t> LoopbackWorld::GroundItemIds() const
     return ids;
 }
 
+bool AddAreaStat(WorldOptions& options, uint16_t id, int32_t value)
+{
+    const auto at = std::find_if(options.areaStats.begin(), options.areaStats.end(),
+                                 [&](const auto& pair) { return pair.first >= id; });
+    if (at != options.areaStats.end() && at->first == id) return false;
+    options.areaStats.insert(at, {id, value});
+    return true;
+}
+
 Script LoopbackWorld::MakeScript()
 {
     State& state = *state_;
     Script script;
     script.push_back(InstanceScripts::AwaitLogin(
-        state.login, {AreaMessage(state.options.areaHash, state.options.seed, 0, {}, {})}));
+        state.login, {AreaMessage(state.options.areaHash, state.options.seed, 0, {}, state.options.areaStats)}));
     ScriptStep arrival = InstanceScripts::AwaitTerrainHashes(state.login, state.Arrival());
     arrival.check = [&state, check = std::move(arrival.check)](PeerConnection& connection) {
         check(connection);

@@ -93,7 +93,14 @@ struct WorldOptions {
     int32_t strike = 10;
     uint32_t strikeEvery = 4;
     int32_t reach = 30;
+    // The area's stats, sent with the area (1042 not 0: the client lays it out as a
+    // labyrinth; 1041: its size increase in percent).
+    PeerStats areaStats;
 };
+
+// Adds a stat to the area's stats, kept in ascending ids as the client reads them; false
+// (and nothing added) for an id already there.
+bool AddAreaStat(WorldOptions& options, uint16_t id, int32_t value);
 
 // One line of what the world heard and did, for the person or test watching (keep-alives are
 // answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE" (a monster hit the
