@@ -1178,6 +1178,10 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     // floors laid out anew.
     const Case cases[] = {
         {"SampleDungeon", "12345", "320x240", "area-sample-dungeon-labyrinth.png", {}, {"1042=1"}},
+        // The sample fireball and the beetle's spit in their flight clips, raised above
+        // the floor with their shadows below them.
+        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon-projectiles.png",
+         {"0,-20,1,1,1,1,Art/Models/Sample/Projectiles/fireball.ao", "25,-5,1,1,1,1,Art/Models/Sample/Projectiles/spit.ao"}},
         {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png", {}},
         {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png", {}},
         {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png", {}},
@@ -1211,6 +1215,10 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     };
     const Platform::PngImage& dungeon = pictures["area-sample-dungeon.png"];
     EXPECT_NE(pictures["area-sample-dungeon-labyrinth.png"].rgba, dungeon.rgba);
+    // The fireball: bright orange over the floor.
+    const auto fire = colourAt(pictures["area-sample-dungeon-projectiles.png"], 204, 147);
+    EXPECT_GT(fire[0], fire[2] + 100) << fire[0] << "," << fire[1] << "," << fire[2];
+    EXPECT_GT(fire[0], 180);
     ASSERT_EQ(dungeon.width, 320u);
     const auto at = [&](uint32_t x, uint32_t y) { return colourAt(dungeon, x, y); };
     const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };

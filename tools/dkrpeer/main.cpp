@@ -112,13 +112,14 @@
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
 //                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N]
-//                  [--area-stat ID=VALUE]... [--wait MS]:
+//                  [--area-stat ID=VALUE]... [--spit 0|1] [--wait MS]:
 // plays the instance server as a small world for one client: prints "listening PORT", checks
 // the login (the name, default Hero, and ticket, default 1) and turns the cipher on (the key
 // block as above), describes the area (default 0, seed 0, with the --area-stat stats: 1042=1
 // makes the client lay it out as a labyrinth, 1041=P P % larger), awaits the terrain hashes and
 // creates the character of sample class C (a Characters class index, default 1) with the
-// content's first skill on the first skill key (when the content has skill rows), K monsters
+// content's first skill on the first skill key (when the content has skill rows) and its
+// Fireball (which shoots, answered like any skill used on a monster) on the second, K monsters
 // (default 2) and K ground items (default 2) of the sample content around it, the
 // character's inventories and the area's banner; then answers the client's requests until it
 // leaves (or closes), waiting as long as the client takes. The object types are read from
@@ -126,7 +127,9 @@
 // terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that everything stands on
 // walkable points nearest the start (default 230,230); each hit takes N life (default 40)
 // from a monster of 100, and a monster that dies drops the Double Strike gem, which goes
-// into the blade's red socket (21) and out (20); a monster the character hit, or stands
+// into the blade's red socket (21) and out (20); with --spit 1 a monster in the fight
+// spits its "RootSpiderSpit" at a character out of its reach ("spits MONSTER") in place of
+// its blow; a monster the character hit, or stands
 // within 30 units of, strikes back every fourth keep-alive (its "Melee" blow), taking
 // --strike N life (default 10, 0 never) from the character's 120; the blow that takes the
 // last kills it (the died message, 35), and its respawn request (34) transfers the client
@@ -180,7 +183,7 @@ const Tools::ToolUsage kUsage("dkrpeer", {
     {"instance --script FILE [--port N] [--wait MS]", "the instance server for one connection, as the script says"},
     {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
      "[--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] "
-     "[--area-stat ID=VALUE]... [--wait MS]",
+     "[--area-stat ID=VALUE]... [--spit 0|1] [--wait MS]",
      "the instance server as a small world for one client"},
 }, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
@@ -678,6 +681,7 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--walk" && !value.empty()) walk = value;
             else if (name == "--wait") ok = ParseWait(value, wait);
             else if (name == "--area-stat") ok = ParseAreaStat(options, value);
+            else if (name == "--spit" && ParseList(value, {1}, values)) options.spit = values[0] != 0;
             else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
             else if (name == "--strike" && ParseList(value, {1000000}, values)) {
                 options.strike = static_cast<int32_t>(values[0]);

@@ -112,6 +112,7 @@ constexpr uint16_t kMoveType = ActionType("Move");
 // A monster's blow: its innate "Melee" skill, whose skill id is the action type's low
 // 14 bits.
 constexpr uint16_t kMeleeSkill = ActionType("Melee") & 0x3FFF;
+constexpr uint16_t kSpitSkill = ActionType("RootSpiderSpit") & 0x3FFF;
 // An action's flag: it is used where the actor stands.
 constexpr uint8_t kStandStill = 0x01;
 
@@ -205,6 +206,17 @@ struct TableFile {
         return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
                uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
     }
+    // A text is an offset into the block: UTF-16 units up to a zero one.
+    std::u16string Text(size_t at, const std::string& name) const
+    {
+        std::u16string value;
+        for (size_t p = block + U32(at); p + 1 < bytes.size(); p += 2) {
+            const auto unit = static_cast<char16_t>(uint8_t(bytes[p]) | uint8_t(bytes[p + 1]) << 8);
+            if (unit == 0) return value;
+            value += unit;
+        }
+        throw PeerFailure(name + " has a text past its end");
+    }
 };
 
 std::optional<TableFile> ReadTable(const ContentFolders& content, const std::string& name, size_t rowBytes)
@@ -232,16 +244,7 @@ std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content)
     static constexpr size_t kRowBytes = 228, kIdAt = 0, kBaseTypeAt = 36;
     const std::optional<TableFile> table = ReadTable(content, "MonsterVarieties.dat", kRowBytes);
     if (!table) return {};
-    // A text is an offset into the block: UTF-16 units up to a zero one.
-    const auto text = [&](size_t at) {
-        std::u16string value;
-        for (size_t p = table->block + table->U32(at); p + 1 < table->bytes.size(); p += 2) {
-            const auto unit = static_cast<char16_t>(uint8_t(table->bytes[p]) | uint8_t(table->bytes[p + 1]) << 8);
-            if (unit == 0) return value;
-            value += unit;
-        }
-        throw PeerFailure("MonsterVarieties.dat has a text past its end");
-    };
+    const auto text = [&](size_t at) { return table->Text(at, "MonsterVarieties.dat"); };
     std::vector<MonsterVariety> varieties;
     for (size_t row = 0; row < table->count; ++row) {
         const size_t at = 4 + row * kRowBytes;
@@ -254,6 +257,22 @@ bool HasSkillLevels(const ContentFolders& content)
 {
     const std::optional<TableFile> levels = ReadTable(content, "GrantedEffectsPerLevel.dat", 124);
     return levels && levels->count > 0;
+}
+
+std::optional<uint16_t> FirstLevelRowOf(const ContentFolders& content, std::u16string_view effect)
+{
+    static constexpr size_t kEffectBytes = 29, kLevelBytes = 124, kEffectAt = 0, kLevelAt = 8;
+    const std::optional<TableFile> effects = ReadTable(content, "GrantedEffects.dat", kEffectBytes);
+    const std::optional<TableFile> levels = ReadTable(content, "GrantedEffectsPerLevel.dat", kLevelBytes);
+    if (!effects || !levels) return std::nullopt;
+    for (size_t index = 0; index < effects->count; ++index) {
+        if (effects->Text(4 + index * kEffectBytes, "GrantedEffects.dat") != effect) continue;
+        for (size_t row = 0; row < levels->count; ++row) {
+            const size_t at = 4 + row * kLevelBytes;
+            if (levels->U32(at + kEffectAt) == index && levels->U32(at + kLevelAt) == 1) return static_cast<uint16_t>(row);
+        }
+    }
+    return std::nullopt;
 }
 
 WalkMap WalkMap::Read(const std::filesystem::path& dump)
@@ -412,7 +431,11 @@ struct LoopbackWorld::State {
         player.team = 1;
         player.maximumLife = player.life = 120;
         player.maximumMana = player.mana = 60;
-        if (HasSkillLevels(options.content)) player.skills.emplace_back(SampleWorld::kStartingSkill, 0);
+        if (HasSkillLevels(options.content)) {
+            player.skills.emplace_back(SampleWorld::kStartingSkill, 0);
+            if (const auto row = FirstLevelRowOf(options.content, SampleWorld::kShootingEffect))
+                player.skills.emplace_back(SampleWorld::kShootingSkill, *row);
+        }
         uint32_t around = 0;
         // Monsters of the content's varieties are leveled types the client derives from
         // their rows (message 11); without varieties the critter stands in.
@@ -635,14 +658,17 @@ struct LoopbackWorld::State {
             // The skills bar's record (33): the three mouse buttons' skills (left, middle,
             // right), then the five skill keys', each 16-bit little-endian. The starting
             // skill is on the left button and the first key: a left click on a monster
-            // strikes it (on open ground the left button still walks), as Q does.
+            // strikes it (on open ground the left button still walks), as Q does; the
+            // shooting skill is on the second key (W).
             const uint16_t skill = player.skills.front().first;
+            const uint16_t shot = player.skills.size() > 1 ? player.skills[1].first : 0;
             ByteWriter w;
             w.U8(33);
             w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
             for (int i = 0; i < 4; ++i) w.U8(0);
             w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
-            for (int i = 0; i < 8; ++i) w.U8(0);
+            w.U8(static_cast<uint8_t>(shot)).U8(static_cast<uint8_t>(shot >> 8));
+            for (int i = 0; i < 6; ++i) w.U8(0);
             messages.push_back(w);
         }
         // The area's banner, raised and taken down as a server does once the client is in.
@@ -816,6 +842,14 @@ struct LoopbackWorld::State {
         return dx * dx + dy * dy <= int64_t{options.reach} * options.reach;
     }
 
+    // A monster strikes with its "Melee", or spits from out of reach when the world lets it.
+    uint16_t BlowOf(const Object& monster)
+    {
+        if (!options.spit || InReach(monster)) return kMeleeSkill;
+        Say("spits " + std::to_string(monster.id));
+        return kSpitSkill;
+    }
+
     // Each monster in the fight strikes: its blow, then the player's life as it left it.
     // The blow that takes the last life kills the character: the server's word that the
     // player died (35) follows, and the client shows its death screen.
@@ -826,7 +860,7 @@ struct LoopbackWorld::State {
             if (monster.dead || !(monster.fighting || InReach(monster)) || player.dead) continue;
             player.life = std::max(0, player.life - options.strike);
             Say("struck " + std::to_string(monster.id) + " " + std::to_string(player.life));
-            const std::vector<Bytes> blow = StartAction(monster, kMeleeSkill, player);
+            const std::vector<Bytes> blow = StartAction(monster, BlowOf(monster), player);
             const std::vector<Bytes> life = LifeChange(player);
             out.insert(out.end(), blow.begin(), blow.end());
             out.insert(out.end(), life.begin(), life.end());

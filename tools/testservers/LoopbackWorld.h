@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content);
 // Whether the content has skill level rows ("Data/GrantedEffectsPerLevel.dat"). Raises
 // PeerFailure for a malformed table.
 bool HasSkillLevels(const ContentFolders& content);
+// The row of the content's GrantedEffectsPerLevel.dat that holds level 1 of the granted
+// effect of that Id (GrantedEffects.dat); none when the content has no such level.
+std::optional<uint16_t> FirstLevelRowOf(const ContentFolders& content, std::u16string_view effect);
 
 struct WorldOptions {
     // What the login must carry and the cipher's key block.
@@ -93,6 +97,9 @@ struct WorldOptions {
     int32_t strike = 10;
     uint32_t strikeEvery = 4;
     int32_t reach = 30;
+    // A monster in the fight that the player stands out of reach of spits at it (its
+    // innate "RootSpiderSpit") rather than striking.
+    bool spit = false;
     // The area's stats, sent with the area (1042 not 0: the client lays it out as a
     // labyrinth; 1041: its size increase in percent).
     PeerStats areaStats;
@@ -153,6 +160,10 @@ inline constexpr char16_t kMonsterType[] = u"Metadata/Critters/Sample/Beetle";
 // this skill id on the content's first level row (the first skill at level 1), on the
 // skills bar's first key.
 inline constexpr uint16_t kStartingSkill = 1;
+// The skill that shoots, given beside it when the content has its level rows: this
+// skill id on the first level of the "Fireball" effect, on the skills bar's second key.
+inline constexpr uint16_t kShootingSkill = 2;
+inline constexpr char16_t kShootingEffect[] = u"Fireball";
 // The level of the world's monsters (the derived type "ID@1").
 inline constexpr uint8_t kMonsterLevel = 1;
 inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";
