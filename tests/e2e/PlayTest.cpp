@@ -496,6 +496,7 @@ TEST(E2ePlay, TheShootingSkillFliesAProjectileThatHitsTheMonsterAndGoes)
     EXPECT_LT(apart(flight.front(), player), 15.0) << master;
     EXPECT_LT(apart(flight.back(), monster), apart(flight.front(), monster)) << master;
     EXPECT_EQ(flight.front()[5], -1) << master;
+}
 
 // A person's evening against `dkrpeer login` and the world, each serving connection after
 // connection: a mistyped password is refused and the right one plays; in the area the
