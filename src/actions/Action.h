@@ -17,6 +17,7 @@ class Actor;
 class GameObject;
 struct ActorComponentCache;
 struct AnimationEventBase;
+struct HitImpact;
 }  // namespace Game
 
 namespace Network {
@@ -88,8 +89,8 @@ public:
     // false when there is none.
     bool ApplyHit(uint32_t targetId);
     // Ends the strike: the strike index goes up and every waiting hit of the strikes up
-    // to the finished one is applied.
-    void FinishStrike();
+    // to the finished one is applied (as landed at the impact, when given).
+    void FinishStrike(const Game::HitImpact* impact = nullptr);
     // The sequence id, target object id, target point and flags, big-endian. A short
     // stream leaves the fields read so far and looks no target up; a target id that
     // names no object gives no target, 0 leaves the target as it was.

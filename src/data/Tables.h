@@ -64,8 +64,8 @@ DKR_TABLE_KEYS(Chests, IdKey<&Chests_Row::Id>)
 #define DKR_PROJECTILES_COLUMNS(C)                                                                   \
     C(0, String, Id)                                                                                \
     C(4, String, AnimatedObjectFile)                                                                \
-    C(8, String, Text8)                                                                             \
-    C(12, String, Text12)                                                                           \
+    C(8, String, FlightAnimation)                                                                   \
+    C(12, String, ImpactAnimation)                                                                  \
     C(16, Bytes<4>, Bytes16)                                                                        \
     C(20, String, Text20)                                                                           \
     C(24, U8, Byte24)                                                                               \

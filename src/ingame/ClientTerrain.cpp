@@ -9,13 +9,6 @@
 
 namespace InGame {
 
-namespace {
-
-constexpr Stats::StatId AreaSizeIncreaseStat = 1041;
-constexpr Stats::StatId LabyrinthStat = 1042;
-
-}  // namespace
-
 TerrainHashes GenerateAreaTerrain(ClientWorld& world, const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed)
 {
     ClientTileMap& map = world.GetClientTileMap() != nullptr ? *world.GetClientTileMap() : world.CreateTileMap(0, 0);
@@ -26,10 +19,8 @@ TerrainHashes GenerateAreaTerrain(ClientWorld& world, const Data::RowRef<Data::W
     parameters.worldArea = area;
     Terrain::GenerationContext context(map, parameters);
     context.layouts = &Terrain::Generation::DefaultLayouts();
-    const int32_t increase = world.AreaStats().GetStat(AreaSizeIncreaseStat);
-    context.sizeIncrease = static_cast<uint32_t>(increase);
-    context.sizePercent = Terrain::SizePercentForIncrease(static_cast<uint32_t>(increase));
-    context.isLabyrinth = world.AreaStats().GetStat(LabyrinthStat) != 0 ? 1 : 0;
+    Terrain::ApplyAreaStats(context, world.AreaStats().GetStat(Terrain::AreaSizeIncreaseStat),
+                            world.AreaStats().GetStat(Terrain::LabyrinthAreaStat));
     TerrainHashes hashes;
     try {
         Terrain::Generation::GenerateTerrain(context);

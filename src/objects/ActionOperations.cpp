@@ -140,10 +140,10 @@ bool Action::ApplyHit(uint32_t targetId)
     return actor->ApplyPendingHit({sequenceId, childIndex, strikeIndex, targetId}, GetStats());
 }
 
-void Action::FinishStrike()
+void Action::FinishStrike(const Game::HitImpact* impact)
 {
     const uint8_t finished = strikeIndex++;
-    if (actor != nullptr) actor->ApplyPendingHits(finished, sequenceId, childIndex, GetStats());
+    if (actor != nullptr) actor->ApplyPendingHits(finished, sequenceId, childIndex, GetStats(), impact);
 }
 
 void Action::Read(Network::SocketStream& stream)

@@ -594,9 +594,9 @@ bool Actor::CanUseSkill(Actions::Skill* skill)
     }
 }
 
-void Actor::ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet)
+void Actor::ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet, const HitImpact* impact)
 {
-    hitEvent.Invoke(&record, statSet);
+    hitEvent.Invoke(&record, statSet, impact);
 }
 
 void Actor::AddPendingHit(const HitRecord& record)
@@ -649,7 +649,7 @@ bool Actor::ApplyPendingHit(const HitKey& key, const Stats::StatLookup* statSet)
     return true;
 }
 
-void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet)
+void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet, const HitImpact* impact)
 {
     std::vector<HitKey> ready;
     for (auto it = pendingHits_.lower_bound(from); it != pendingHits_.end() && it->first <= to; ++it)
@@ -659,14 +659,15 @@ void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLo
         if (found == pendingHits_.end() || !found->second.ready) continue;
         const HitRecord record = std::move(found->second);
         pendingHits_.erase(found);
-        ApplyHit(record, statSet);
+        ApplyHit(record, statSet, impact);
     }
 }
 
-void Actor::ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet)
+void Actor::ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet,
+                             const HitImpact* impact)
 {
     DepthSection section(*this);
-    ApplyRange({sequence, childIndex, 0, 0}, {sequence, childIndex, lastStrike, 0xFFFFFFFFu}, statSet);
+    ApplyRange({sequence, childIndex, 0, 0}, {sequence, childIndex, lastStrike, 0xFFFFFFFFu}, statSet, impact);
 }
 
 void Actor::AddBackgroundAction(std::unique_ptr<Actions::Action> action)

@@ -81,6 +81,15 @@ struct HitKey {
 
 // A hit result the server announced. The actor reads only the key fields and `ready`;
 // the rest travels unchanged to the hit event.
+// Where a hit landed, when the one who dealt it knows (a projectile's impact): a point
+// in render space, as the scene draws the target, so the reaction finds the bone
+// nearest to it.
+struct HitImpact {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
 struct HitRecord {
     uint16_t sequence = 0;
     uint8_t childIndex = 0;
@@ -265,7 +274,7 @@ public:
     virtual void Block(float duration, int32_t value);
     virtual Actions::ActionTable& GetActionTable() = 0;
     virtual bool CanUseSkill(Actions::Skill* skill);
-    virtual void ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet);
+    virtual void ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet, const HitImpact* impact = nullptr);
     virtual void OnActionCancelled() {}
     virtual void OnActionEnded() {}
     virtual void PlayAnimation(uint32_t kind, float speed, uint32_t position);
@@ -309,7 +318,9 @@ public:
     void ResolvePendingHit(const HitKey& key, bool apply);
     // Applies and forgets the waiting hit of that key; false when there is none.
     bool ApplyPendingHit(const HitKey& key, const Stats::StatLookup* statSet);
-    void ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet);
+    // With an impact, every hit applied landed there.
+    void ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet,
+                          const HitImpact* impact = nullptr);
     void AddBackgroundAction(std::unique_ptr<Actions::Action> action);
     // Called by a background action that has finished: its waiting hits are applied
     // and it leaves the list. It is destroyed once no call into it can be running
@@ -373,8 +384,8 @@ public:
     uint32_t RememberedDeathIndex() const { return rememberedDeathIndex_; }
     const std::map<HitKey, HitRecord>& PendingHits() const { return pendingHits_; }
 
-    // Hit record, stat set to use.
-    Utility::CallbackList<const HitRecord*, const Stats::StatLookup*> hitEvent;
+    // Hit record, stat set to use, where it landed (null when not known).
+    Utility::CallbackList<const HitRecord*, const Stats::StatLookup*, const HitImpact*> hitEvent;
     // Raised on the target when another actor's hit lands on it.
     Utility::CallbackList<const HitRecord*> hitReceivedEvent;
     // The second of the actor's lists: actions waiting for the server's word (a town
@@ -420,7 +431,8 @@ private:
     const std::vector<int32_t>* KindClips(uint32_t kind) const;
     // Destroys a background action as its owner, applying its waiting hits first.
     void DestroyBackgroundAction(size_t index);
-    void ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet);
+    void ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet,
+                    const HitImpact* impact = nullptr);
     template <class Call> void Tell(Call&& call)
     {
         // Over a copy: listeners may leave while they are told.

@@ -560,9 +560,9 @@ void Life::ReadDelta(Network::SocketStream& stream)
     ReadPools(stream, true);
 }
 
-std::optional<std::wstring> BuffSourceNames::BuffName(uint32_t buffId) const
+std::optional<std::wstring> BuffSourceName(const Life& life, uint32_t buffId)
 {
-    for (const BuffEntry& entry : life_->Buffs())
+    for (const BuffEntry& entry : life.Buffs())
         if (entry.id == buffId && entry.buff->definition) return std::wstring(entry.buff->definition->Name);
     return std::nullopt;
 }

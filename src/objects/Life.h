@@ -7,7 +7,6 @@
 #include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 #include "stats/StatLookup.h"
-#include "stats/StatSources.h"
 
 #include <cstdint>
 #include <memory>
@@ -203,17 +202,8 @@ private:
 
 Life* GetLifeComponent(const ObjectInstance& object);
 
-// The names that stat source phrases give buffs: the definition's name of the first
-// buff of the object with the id. Passive skills have no names here yet (the passive
-// skill graph is not built).
-class BuffSourceNames : public Stats::StatSourceNames {
-public:
-    explicit BuffSourceNames(const Life& life) : life_(&life) {}
-    std::optional<std::wstring> BuffName(uint32_t buffId) const override;
-    std::optional<std::wstring> PassiveSkillName(uint32_t) const override { return std::nullopt; }
-
-private:
-    const Life* life_;
-};
+// The name that stat source phrases give a buff: the definition's name of the object's
+// first buff with the id.
+std::optional<std::wstring> BuffSourceName(const Life& life, uint32_t buffId);
 
 }  // namespace Game

@@ -92,8 +92,16 @@ void WorldObjectManager::Sleep(uint32_t id)
     const auto found = awake_.find(id);
     if (found == awake_.end()) throw std::runtime_error("Trying to sleep an object that isn't awake");
     if (HasPendingSleep(id)) return;
-    if (depth_ > 0) pendingSleeps_.push_back(id);
-    else DoSleep(*found->second);
+    if (depth_ > 0) {
+        pendingSleeps_.push_back(id);
+        return;
+    }
+    GameObject& object = *found->second;
+    const bool marked = object.PendingRemoval();
+    DoSleep(object);
+    // One that its sleep's handlers marked for removal (a projectile's object) goes now,
+    // as a flushed sleep's does: nothing else would delete an asleep object.
+    if (!marked && object.PendingRemoval()) Destroy(&object);
 }
 
 void WorldObjectManager::DoSleep(GameObject& object)

@@ -41,7 +41,8 @@ public:
     // Raises "Tried to wake an object that wasn't asleep" unless the id is asleep or
     // has a pending sleep (which is then cancelled).
     void Wake(uint32_t id);
-    // Raises "Trying to sleep an object that isn't awake"; deferred while iterating.
+    // Raises "Trying to sleep an object that isn't awake"; deferred while iterating. An
+    // object that the sleep's handlers mark for removal is destroyed with the sleep.
     void Sleep(uint32_t id);
     // Component ticks of every awake object not pending removal, in id order.
     void Tick(float elapsed);

@@ -200,7 +200,9 @@ public:
     const BuffVisuals& Buffs() const { return buffs_; }
     // The reaction on the target of a hit this object's actor dealt (its hit event).
     // Self-stuns and self-knockbacks raise std::runtime_error.
-    void OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSource);
+    // The reaction finds the target's bone nearest to the impact when there is one,
+    // else to a point at the target's middle.
+    void OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSource, const HitImpact* impact);
     // Nothing for bone -1 or without particle effects.
     static void SpawnAtHitBone(int32_t bone, Animation::ParticleEffects* effects,
                                const Resource::Handle<Animation::ParticleEffect>& effect,

@@ -75,7 +75,7 @@ void Render::SpawnAtHitBone(int32_t bone, Animation::ParticleEffects* effects,
     effects->SpawnAtBone(bone, effect, point);
 }
 
-void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSource)
+void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSource, const HitImpact* impact)
 {
     if (record == nullptr) return;
     const std::optional<HitDetails> hit = ReadHitDetails(*record);
@@ -114,7 +114,7 @@ void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSo
 
     AnimatedObject* shown = animated->GetAnimatedObject();
     if (shown == nullptr) return;
-    const HitBone at = FindHitBone(*target);
+    const HitBone at = impact != nullptr ? FindHitBone(*target, {impact->x, impact->y, impact->z}) : FindHitBone(*target);
     const int32_t bone = at.bone;
     const Platform::D3DXVECTOR3 point = at.point;
     Animation::ParticleEffects* effects = at.effects;

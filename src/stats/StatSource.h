@@ -16,6 +16,9 @@ struct StatSource {
     friend auto operator<=>(const StatSource&, const StatSource&) = default;
 };
 
+// The kind whose value is an allocated passive skill's graph id.
+inline constexpr int32_t PassiveSkillSourceKind = 3;
+
 // The object type's own base stats.
 inline constexpr StatSource BaseStatSource{0, 0};
 

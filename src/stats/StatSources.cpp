@@ -70,7 +70,7 @@ std::wstring StatSourceDescriber::DescribeStatSource(const StatSource& source) c
             format % (name ? *name : std::wstring(L"<unknown buff>"));
             break;
         }
-        case 3: {
+        case PassiveSkillSourceKind: {
             const auto name = names_ != nullptr ? names_->PassiveSkillName(source.value) : std::nullopt;
             format % (name ? *name : std::wstring(L"<unknown skill>"));
             break;

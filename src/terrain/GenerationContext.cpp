@@ -45,4 +45,11 @@ uint32_t SizePercentForIncrease(uint32_t sizeIncrease)
     return Utility::IntegerSquareRoot(area > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(area));
 }
 
+void ApplyAreaStats(GenerationContext& context, int32_t sizeIncrease, int32_t labyrinth)
+{
+    context.sizeIncrease = static_cast<uint32_t>(sizeIncrease);
+    context.sizePercent = SizePercentForIncrease(context.sizeIncrease);
+    context.isLabyrinth = labyrinth != 0 ? 1 : 0;
+}
+
 }  // namespace Terrain

@@ -110,4 +110,11 @@ public:
 // is 120 % as wide and as high.
 uint32_t SizePercentForIncrease(uint32_t sizeIncrease);
 
+// The world's area stats that shape generation: the size increase in percent, and a
+// labyrinthine area when the second is not 0.
+inline constexpr uint32_t AreaSizeIncreaseStat = 1041;
+inline constexpr uint32_t LabyrinthAreaStat = 1042;
+// Sets the context's size scale, size increase and labyrinth flag from the two stats.
+void ApplyAreaStats(GenerationContext& context, int32_t sizeIncrease, int32_t labyrinth);
+
 }  // namespace Terrain

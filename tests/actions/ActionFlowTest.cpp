@@ -24,7 +24,7 @@ class TestActor : public Game::Actor {
 public:
     using Actor::Actor;
     Actions::ActionTable& GetActionTable() override { return table; }
-    void ApplyHit(const Game::HitRecord& record, const Stats::StatLookup*) override
+    void ApplyHit(const Game::HitRecord& record, const Stats::StatLookup*, const Game::HitImpact*) override
     {
         applied.push_back(record.strikeIndex);
     }

@@ -5,6 +5,7 @@
 #include "ActionTestTables.h"
 #include "actions/projectiles/ProjectileAction.h"
 #include "objects/ActorTestSupport.h"
+#include "objects/AnimatedObjectType.h"
 #include "objects/AnimationMetadata.h"
 #include "objects/Life.h"
 #include "objects/WorldFixture.h"
@@ -22,14 +23,30 @@ namespace ProjectileTests {
 
 using Utility::Point;
 
-// The projectile rows and object types every flight test uses, once per process.
+// The clips of the animated projectiles: a looping flight and a 0.3 s impact.
+inline constexpr float ImpactSeconds = 0.3f;
+
+// The projectile rows and object types every flight test uses, once per process. The
+// animated ones show "ProjectileTest/bolt.ao" ("fly" and "burst"), or one without an
+// animation controller.
 inline void RegisterProjectiles(TestObjects::WorldFixture& fixture)
 {
     static std::vector<Resource::ResourceHandle> keep;
     if (!keep.empty()) return;
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     Data::TableWriter rows(30);
-    const std::vector<std::pair<std::wstring, uint8_t>> paths = {
+    fixture.Write("ProjectileTest/bolt.amd", L"version 1 2\r\n\"fly\" loop 400 0\r\n\"burst\" once 300 0\r\n");
+    fixture.Write("ProjectileTest/bolt.ao",
+                  L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = \"ProjectileTest/bolt.amd\" }\r\n");
+    fixture.Write("ProjectileTest/bare.ao", L"version 2\r\nextends \"nothing\"\r\n");
+    struct Projectile {
+        std::wstring path;
+        uint8_t travels;
+        const wchar_t* flight = L"";
+        const wchar_t* impact = L"";
+        const wchar_t* shows = nullptr;  // the animated object
+    };
+    const std::vector<Projectile> paths = {
         {L"Metadata/Projectiles/Test", 1},
         {L"Metadata/Projectiles/Short", 0},
         {L"Metadata/Projectiles/DefaultArrow", 1},
@@ -42,20 +59,28 @@ inline void RegisterProjectiles(TestObjects::WorldFixture& fixture)
         {L"Metadata/Projectiles/TotemFireSpray", 1},
         {L"Metadata/Projectiles/ArcticBreath", 1},
         {L"Metadata/Projectiles/ShadowProjectile", 1},
+        {L"Metadata/Projectiles/Clipped", 1, L"fly", L"burst", L"ProjectileTest/bolt.ao"},
+        {L"Metadata/Projectiles/Unnamed", 1, L"fly", L"", L"ProjectileTest/bolt.ao"},
+        {L"Metadata/Projectiles/Misnamed", 1, L"fly", L"shatter", L"ProjectileTest/bolt.ao"},
+        {L"Metadata/Projectiles/Uncontrolled", 1, L"fly", L"burst", L"ProjectileTest/bare.ao"},
     };
-    for (const auto& [path, travels] : paths) {
+    // The animated objects are loaded with their types, through the "ao" registry.
+    const Game::AnimatedObjectTypeRegistration animatedTypes;
+    for (const auto& [path, travels, flight, impact, shows] : paths) {
         const uint32_t row = rows.AddRow();
         rows.String(row, 0, path);
         rows.String(row, 4, L"");
-        rows.String(row, 8, L"");
-        rows.String(row, 12, L"");
+        rows.String(row, 8, flight);
+        rows.String(row, 12, impact);
         rows.I32(row, 16, 1000);  // 92 world units a second
         rows.String(row, 20, L"");
         rows.U8(row, 24, travels);
         rows.I32(row, 25, 2);
         rows.U8(row, 29, 0);
         const std::string narrow(path.begin(), path.end());
-        fixture.Write(narrow + ".ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
+        const std::wstring animated =
+            shows ? L"Animated { animated_object = \"" + std::wstring(shows) + L"\" }\r\n" : std::wstring();
+        fixture.Write(narrow + ".ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n" + animated);
         keep.push_back(Game::GetGameObjectType(path, manager, fixture.reg_));
     }
     keep.push_back(Data::GetTableFromBytes<Data::Projectiles_Row>(manager, rows.Bytes()));

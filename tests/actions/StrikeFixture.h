@@ -37,7 +37,7 @@ public:
         kinds.push_back(kind);
         seconds.push_back(1.0f / speed);
     }
-    void ApplyHit(const Game::HitRecord& record, const Stats::StatLookup*) override
+    void ApplyHit(const Game::HitRecord& record, const Stats::StatLookup*, const Game::HitImpact*) override
     {
         applied.push_back(record.target);
     }

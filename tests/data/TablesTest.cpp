@@ -149,8 +149,8 @@ TEST_F(TablesTest, ChestsAndProjectilesReadEveryOddOffset)
     const TableHandle<Projectiles_Row> projectiles = Load<Projectiles_Row>(p);
     const Projectiles_Row& arrow = projectiles->Rows()[0];
     EXPECT_EQ(arrow.AnimatedObjectFile, L"arrow.ao");
-    EXPECT_EQ(arrow.Text8, L"eight");
-    EXPECT_EQ(arrow.Text12, L"twelve");
+    EXPECT_EQ(arrow.FlightAnimation, L"eight");
+    EXPECT_EQ(arrow.ImpactAnimation, L"twelve");
     EXPECT_EQ(arrow.Bytes16, (std::array<uint8_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(arrow.Text20, L"twenty");
     EXPECT_EQ(arrow.Byte24, 24);

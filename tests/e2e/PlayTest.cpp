@@ -40,8 +40,10 @@ constexpr uint32_t kStepMs = 120000;
 constexpr const char* kPlayer = "100";
 constexpr const char* kMonster = "101";
 constexpr const char* kGroundItem = "102";
-// The first skill key ("use_bound_skill1", Q), which the world gives the starting skill.
+// The first skill key ("use_bound_skill1", Q), which the world gives the starting skill,
+// and the second (W), which it gives the skill that shoots.
 constexpr int kFirstSkillKey = 0x51;
+constexpr int kSecondSkillKey = 0x57;
 // The keys that open and close the character panel and the inventory, and the one that
 // saves a screenshot (F8).
 constexpr int kCharacterKey = 0x43;
@@ -427,6 +429,74 @@ TEST(E2ePlay, TheMonsterKillsTheCharacterWhoRespawnsFromTheDeathScreen)
     const std::vector<std::string> shown = StatusValues(Before(master, "alive"), "ShownControls");
     ASSERT_FALSE(shown.empty()) << master;
     EXPECT_EQ(("," + shown.back() + ",").find(",death_screen,"), std::string::npos) << master;
+}
+
+// The ids of a world view's objects.
+std::vector<std::string> IdsIn(const std::string& view)
+{
+    std::vector<std::string> ids;
+    std::istringstream entries(view);
+    for (std::string entry; std::getline(entries, entry, ';');) ids.push_back(entry.substr(0, entry.find(' ')));
+    return ids;
+}
+
+// The shooting skill used at the monster: the client flies its projectile from the
+// character, whose object the views show while it flies and plays its impact, and which
+// is gone afterwards; the world hears the skill and the monster loses life. Headless: the
+// road is the same on OpenGL.
+TEST(E2ePlay, TheShootingSkillFliesAProjectileThatHitsTheMonsterAndGoes)
+{
+    // The views one frame apart from the key on, for well over the cast, the flight and
+    // the impact clip (the headless clock steps a frame at a time).
+    constexpr int kViews = 150;
+    PlayRoad run(false, {}, [](const fs::path&) {
+        std::string input = Press(0x10) + "after WorldView\npoint-object " + kMonster + "\nafter WorldView\n" +
+                            Press(kSecondSkillKey);
+        for (int i = 0; i < kViews; ++i) input += Press(0x10) + "after WorldView\n";
+        return input + "query shot\n";
+    });
+    ASSERT_EQ(run.Error(), "");
+    ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"shot ", kStepMs)) << run->Report();
+    run.CloseAndFinish();
+
+    const std::string master = run->Output(Program::Master);
+    const std::string instance = run->Output(Program::Instance);
+    const std::string shot = std::string("\nskill ") + kMonster + " " + std::to_string(Actions::NameId16("Fireball")) + " ";
+    EXPECT_NE(instance.find(shot), std::string::npos) << instance;
+    EXPECT_NE(instance.find(std::string("\nhit ") + kMonster + " 60\n"), std::string::npos) << instance;
+
+    const std::vector<std::string> views = StatusValues(Before(master, "shot"), "WorldView");
+    ASSERT_GE(views.size(), size_t(kViews)) << master;
+    // The objects before the key (the character, the monster, the ground item, the
+    // critters); one more shows once the cast lets the projectile go, client-made (its id
+    // has bit 31 set), and none of it is left in the last view.
+    const std::vector<std::string> before = IdsIn(views[views.size() - kViews - 1]);
+    std::string projectile;
+    size_t seen = 0;
+    for (size_t i = views.size() - kViews; i < views.size(); ++i)
+        for (const std::string& id : IdsIn(views[i]))
+            if (std::find(before.begin(), before.end(), id) == before.end() && std::stoul(id) >= 0x80000000ul) {
+                if (projectile.empty()) projectile = id;
+                if (id == projectile) ++seen;
+            }
+    ASSERT_NE(projectile, "") << master;
+    EXPECT_GT(seen, 2u) << master;
+    EXPECT_TRUE(ObjectIn(views.back(), projectile).empty()) << master;
+    // It shows between the character and the monster, and comes no farther from the
+    // monster as it goes on; it has no life.
+    std::vector<std::vector<long>> flight;
+    for (size_t i = views.size() - kViews; i < views.size(); ++i)
+        if (const std::vector<long> at = ObjectIn(views[i], projectile); !at.empty()) flight.push_back(at);
+    const std::vector<long> player = ObjectIn(views[views.size() - kViews - 1], kPlayer);
+    const std::vector<long> monster = ObjectIn(views[views.size() - kViews - 1], kMonster);
+    ASSERT_FALSE(player.empty() || monster.empty()) << master;
+    const auto apart = [](const std::vector<long>& a, const std::vector<long>& b) {
+        return std::hypot(double(a[1] - b[1]), double(a[2] - b[2]));
+    };
+    EXPECT_LT(apart(flight.front(), player), apart(monster, player)) << master;
+    EXPECT_LE(apart(flight.back(), monster), apart(flight.front(), monster)) << master;
+    EXPECT_EQ(flight.front()[5], -1) << master;
 }
 
 // A person's evening against `dkrpeer login` and the world, each serving connection after

@@ -298,7 +298,8 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
     // The world's options: each bad one is bad usage, before anything listens.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--class", "7"}, {"--monsters", "x"}, {"--items", "65"}, {"--key-block", "00"}, {"--start", "1"},
-             {"--hit", "0"}, {"--name", ""}, {"--seed"}, {"--colour", "red"}}) {
+             {"--hit", "0"}, {"--name", ""}, {"--seed"}, {"--colour", "red"}, {"--area-stat", "1042"},
+             {"--area-stat", "65536=1"}, {"--area-stat", "1042=1", "--area-stat", "1042=0"}}) {
         std::vector<std::string> world{"instance", "--world"};
         world.insert(world.end(), args.begin(), args.end());
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), world);

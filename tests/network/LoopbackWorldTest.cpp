@@ -139,7 +139,7 @@ protected:
         ASSERT_TRUE(client_->Connected());
         client_->Send(ByteWriter().U8(1).WideString(u"Hero").U32(77));
         client_->StartCipher(Keys());
-        const Bytes area = AreaMessage(3, 9, 0, {}, {});
+        const Bytes area = AreaMessage(3, 9, 0, {}, options_.areaStats);
         ASSERT_EQ(client_->Receive(area.size()), area);
         client_->Send(ByteWriter().U8(40).U32(11).U32(22));
         const Bytes arrival = Joined(world_->Arrival());
@@ -204,10 +204,10 @@ protected:
     // component) starts its "Melee" (the skill id is the action type's low 14 bits) with
     // the go-ahead; the action's sequence id has bit 15 set, its target is the player,
     // and it is used where the monster stands.
-    Bytes MonsterBlow(uint16_t sequence) const
+    Bytes MonsterBlow(uint16_t sequence, std::string_view skill = "Melee") const
     {
         uint32_t h = 0;
-        for (const char c : std::string_view("Melee")) h = (h * 16777619u) ^ static_cast<uint8_t>(c);
+        for (const char c : skill) h = (h * 16777619u) ^ static_cast<uint8_t>(c);
         const auto melee = static_cast<uint16_t>((h ^ (h >> 16)) & 0x3FFF);
         return ByteWriter().U8(241).U32(world_->MonsterIds()[0]).U8(6).U32Le(3).U32(270).U32(230).U16(melee)
             .U16(static_cast<uint16_t>(0x8000 | sequence)).U32(world_->PlayerId()).U32(230).U32(230).U8(1);
@@ -283,6 +283,18 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
 // A monster the player hit strikes back every fourth keep-alive, each blow its attack at
 // the player and a life change of the player; once the player walks out of its reach it
 // stops.
+TEST_F(LoopbackWorldTest, TheAreaCarriesItsStatsInAscendingIds)
+{
+    EXPECT_TRUE(AddAreaStat(options_, 1042, 1));
+    EXPECT_TRUE(AddAreaStat(options_, 1041, 44));
+    EXPECT_FALSE(AddAreaStat(options_, 1042, 2));
+    EXPECT_EQ(options_.areaStats, (PeerStats{{1041, 44}, {1042, 1}}));
+    // The area message the client is sent carries them (Enter checks its bytes).
+    Enter();
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+}
+
 TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway)
 {
     const uint32_t monster = EnterFacingOneMonster(30);
@@ -321,6 +333,27 @@ TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway
 // died message (35), and no more blows. Its respawn request transfers the client (16) to
 // a new instance at the world's port, where it logs in again and the character arrives
 // with full life where it first stood; a respawn while alive is refused.
+TEST_F(LoopbackWorldTest, AMonsterThatMaySpitSpitsAtACharacterOutOfItsReach)
+{
+    options_.spit = true;
+    const uint32_t monster = EnterFacingOneMonster(30);
+    const Bytes pong = ByteWriter().U8(9);
+    client_->Send(ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0));
+    EXPECT_EQ(client_->Receive(ActionEnd().size() + MonsterLife(40).size()), Joined({ActionEnd(), MonsterLife(40)}));
+    for (int i = 0; i < 3; ++i) {
+        client_->Send(ByteWriter().U8(8));
+        EXPECT_EQ(client_->Receive(1), pong);
+    }
+    // 40 units away, beyond its reach of 30: the spit, and the life it takes.
+    client_->Send(ByteWriter().U8(8));
+    const Bytes spit = Joined({pong, MonsterBlow(0, "RootSpiderSpit"), PlayerLife(90)});
+    EXPECT_EQ(client_->Receive(spit.size()), spit);
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "spits " + std::to_string(monster)), lines.end());
+}
+
 TEST_F(LoopbackWorldTest, TheLastBlowKillsTheCharacterWhoRespawnsInANewInstance)
 {
     const uint32_t monster = EnterFacingOneMonster(70);
@@ -572,10 +605,16 @@ TEST_F(LoopbackWorldTest, TheCharacterStartsWithTheContentsFirstSkillOnTheLeftBu
     const auto holds = [](const Bytes& message, const Bytes& part) {
         return std::search(message.begin(), message.end(), part.begin(), part.end()) != message.end();
     };
-    const Bytes record = ByteWriter().U8(33).U8(1).U8(0).Raw(Bytes(4, 0)).U8(1).U8(0).Raw(Bytes(8, 0));
-    // Team 1, one skill: id 1 on level row 0, no linked object or skill, no supports,
+    // The starting skill on the left button and Q, the shooting one on W.
+    const Bytes record =
+        ByteWriter().U8(33).U8(1).U8(0).Raw(Bytes(4, 0)).U8(1).U8(0).U8(2).U8(0).Raw(Bytes(6, 0));
+    // Team 1, two skills: id 1 on level row 0 and id 2 on the first of Fireball's (after
+    // Double Strike's and Spark's three levels), no linked object or skill, no supports,
     // no stats.
-    const Bytes skilled = ByteWriter().U32Le(0xA0).U8(1).U8(1).U16(1).U16(0).U32(0).U16(0).U8(0).U16(0);
+    const Bytes skilled = ByteWriter().U32Le(0xA0).U8(1).U8(2).U16(1).U16(0).U32(0).U16(0).U8(0).U16(0)
+                              .U16(2).U16(6).U32(0).U16(0).U8(0).U16(0);
+    EXPECT_EQ(FirstLevelRowOf(options_.content, u"Fireball"), 6);
+    EXPECT_EQ(FirstLevelRowOf(options_.content, u"Nothing"), std::nullopt);
     {
         const auto [player, arrival] = arrive();
         EXPECT_TRUE(holds(player, skilled));

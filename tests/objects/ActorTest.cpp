@@ -326,7 +326,7 @@ TEST_F(Actors, PendingHitsApplyInKeyOrderUpToTheStrikesLastHit)
     std::vector<std::string> applied;
     struct Sink {
         std::vector<std::string>* out;
-        void On(const Game::HitRecord* r, const Stats::StatLookup*)
+        void On(const Game::HitRecord* r, const Stats::StatLookup*, const Game::HitImpact*)
         {
             out->push_back(std::to_string(r->sequence) + "/" + std::to_string(r->strikeIndex) + "/" + std::to_string(r->target));
         }
@@ -415,7 +415,7 @@ public:
     ~HitCounter() { actor_.hitEvent.Remove(this, &HitCounter::On); }
     HitCounter(const HitCounter&) = delete;
     HitCounter& operator=(const HitCounter&) = delete;
-    void On(const Game::HitRecord*, const Stats::StatLookup*) { ++count; }
+    void On(const Game::HitRecord*, const Stats::StatLookup*, const Game::HitImpact*) { ++count; }
 
     int count = 0;
 
@@ -803,7 +803,7 @@ TEST_F(ActionOperations, HitsAreAppliedByKeyAndStrike)
     int applied = 0;
     struct Sink {
         int* count;
-        void On(const Game::HitRecord*, const Stats::StatLookup*) { ++*count; }
+        void On(const Game::HitRecord*, const Stats::StatLookup*, const Game::HitImpact*) { ++*count; }
     } sink{&applied};
     actor_->hitEvent.Add(&sink, &Sink::On);
     for (const uint8_t strike : {0, 1}) {

@@ -425,7 +425,8 @@ TEST(DkrobjGame, TableRowTypesLoadThroughTheGameRegister)
     EXPECT_EQ(beetle.status, 0) << beetle.err;
     EXPECT_EQ(beetle.out, components +
                               "ObjectMagicProperties\n{\n}\nActor\n{\n\tbasic_action = \"Move\"\n"
-                              "\tbasic_action = \"Melee\"\n}\nMonster\n{\n}\nRender\n{\n}\nTargetable\n{\n"
+                              "\tbasic_action = \"Melee\"\n\tbasic_action = \"RootSpiderSpit\"\n}\nMonster\n{\n}\n"
+                              "Render\n{\n}\nTargetable\n{\n"
                               "\tattackable = \"true\"\n}\n");
     for (const char* refused : {"Metadata/Monsters/Sample/Beetle", "Metadata/Monsters/Sample/Beetle@101"})
         EXPECT_EQ(run({"show", "--game", pack, refused}).status, 1) << refused;

@@ -374,14 +374,11 @@ TEST_F(Lives, ShortOrBadDeltaAppliesNothing)
     }
 }
 
-TEST_F(Lives, StatSourcePhrasesNameTheObjectsBuffs)
+TEST_F(Lives, StatSourcesNameTheObjectsBuffs)
 {
     Game::GameObject& object = Spawn(1, {{2, 4.0f, 9, {}}, {4, 4.0f, 9, {1}}}, {100, 10, 0});
-    const Game::BuffSourceNames names(LifeOf(object));
-    const Stats::StatSourceDescriber describer(&names);
-    EXPECT_EQ(describer.DescribeStatSource({2, 101}), L"the Name of groupA buff");
-    EXPECT_EQ(describer.DescribeStatSource({2, 102}), L"the <unknown buff> buff");
-    EXPECT_EQ(describer.DescribeStatSource({3, 1}), L"your <unknown skill> passive skill");
+    EXPECT_EQ(Game::BuffSourceName(LifeOf(object), 101), L"Name of groupA");
+    EXPECT_EQ(Game::BuffSourceName(LifeOf(object), 102), std::nullopt);
 }
 
 TEST_F(Lives, BuffRecords)

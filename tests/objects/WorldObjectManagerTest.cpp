@@ -223,6 +223,20 @@ TEST_F(Manager, RemovalOutsideAWalkSleepsAnAwakeObjectFirst)
     EXPECT_EQ(journal, expected);
 }
 
+TEST_F(Manager, AnObjectThatItsOwnSleepMarksForRemovalGoesWithTheSleep)
+{
+    // As a projectile's object does when it falls asleep outside a walk: nothing else
+    // would delete it, asleep.
+    Game::GameObject& object = Make();
+    object.asleepEvent.AddFixed([](Game::GameObject* o) { o->RequestRemoval(); });
+    manager().Wake(object.Id());
+    TakeJournal();
+    manager().Sleep(object.Id());
+    EXPECT_EQ(manager().AwakeCount() + manager().AsleepCount(), 0u);
+    const Lines journal = TakeJournal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "Listener:Removed:1"), journal.end());
+}
+
 TEST_F(Manager, ClearSleepsAwakeObjectsBeforeDeletingThem)
 {
     Game::GameObject& awake = Make();

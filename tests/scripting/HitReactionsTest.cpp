@@ -289,7 +289,7 @@ TEST_F(HitOnTarget, TheTargetHearsTheHitAndIsStunned)
     hit.stunDuration = 250;
     hit.flags = Game::HitFlag::NotifyingStun;
     Game::HitRecord record = Record(*target_, hit);
-    ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr);
+    ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr, nullptr);
     EXPECT_EQ(received.hits, 1);
     ASSERT_EQ(stuns.told.size(), 1u);
     EXPECT_FLOAT_EQ(stuns.told[0].first, 0.25f);
@@ -298,10 +298,10 @@ TEST_F(HitOnTarget, TheTargetHearsTheHitAndIsStunned)
     // Short details, an unknown target and a target flagged for removal do nothing.
     Game::HitRecord shortRecord = record;
     shortRecord.details.pop_back();
-    ActorOf(*attacker_).hitEvent.Invoke(&shortRecord, nullptr);
+    ActorOf(*attacker_).hitEvent.Invoke(&shortRecord, nullptr, nullptr);
     Game::HitRecord nobody = record;
     nobody.target = 999999;
-    ActorOf(*attacker_).hitEvent.Invoke(&nobody, nullptr);
+    ActorOf(*attacker_).hitEvent.Invoke(&nobody, nullptr, nullptr);
     EXPECT_EQ(received.hits, 1);
     EXPECT_EQ(stuns.told.size(), 1u);
     ActorOf(*target_).RemoveListener(&stuns);
@@ -352,11 +352,44 @@ TEST_F(HitOnTarget, OnlyWhatGetsThroughTheShieldBleedsButChaosAlwaysShows)
         hit.chaos = c.chaos;
         hit.flags = c.flags;
         Game::HitRecord record = Record(*target_, hit);
-        ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr);
+        ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr, nullptr);
         EXPECT_EQ(effects.BoneEffects().size() - before, c.effects) << c.physical << " " << c.chaos;
         EXPECT_EQ(key[weapon], c.impact ? attackerWeapon : 99u) << c.physical << " " << c.flags;
         before = effects.BoneEffects().size();
     }
+}
+
+TEST_F(HitOnTarget, AHitWithAnImpactBleedsAtItsImpact)
+{
+    Resource::ResourceManager own;
+    Data::TableWriter rows(44);
+    const uint32_t r = rows.AddRow();
+    for (const uint32_t column : {4u, 8u, 12u, 16u})
+        rows.String(r, column, L"Metadata/Particles/elemental_damages/blood_impacts/blood1_impact.pet");
+    const auto table = Data::GetTableFromBytes<Data::BloodTypes_Row>(own, rows.Bytes());
+    ActorOf(*target_).Type().bloodType = Data::RowRef<Data::BloodTypes_Row>(table, &table->Rows()[0]);
+    struct Reset {
+        Game::ActorType& type;
+        ~Reset() { type.bloodType = {}; }
+    } reset{ActorOf(*target_).Type()};
+    const auto& effects =
+        Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(*target_)->GetAnimatedObject(),
+                                                 Animation::ComponentNames::ParticleEffects)
+            .Effects();
+    Game::HitDetails hit;
+    hit.physical = 60;
+    Game::HitRecord record = Record(*target_, hit);
+    // Without an impact the blood aims at the target's middle; with one, at the impact.
+    ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr, nullptr);
+    ASSERT_EQ(effects.BoneEffects().size(), 1u);
+    const Platform::D3DXVECTOR3 middle = effects.BoneEffects()[0].target;
+    const Platform::D3DXVECTOR3 centre = Game::HitPointOf(*target_);
+    const Game::HitImpact impact{centre.x + 3.0f, centre.y - 4.0f, centre.z};
+    ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr, &impact);
+    ASSERT_EQ(effects.BoneEffects().size(), 2u);
+    const Platform::D3DXVECTOR3 aimed = effects.BoneEffects()[1].target;
+    // The target stands unturned and unscaled: 5 units from its middle.
+    EXPECT_NEAR(std::hypot(aimed.x - middle.x, aimed.y - middle.y, aimed.z - middle.z), 5.0f, 1e-3f);
 }
 
 TEST_F(HitOnTarget, AnActorCannotStunOrKnockBackItself)
@@ -366,17 +399,17 @@ TEST_F(HitOnTarget, AnActorCannotStunOrKnockBackItself)
     Game::HitRecord record = Record(*attacker_, hit);
     const Stats::StatLookup& stats = Get<Game::StatsComponent>(*attacker_, Game::StatsType::ComponentName).Lookup();
     try {
-        ActorOf(*attacker_).hitEvent.Invoke(&record, &stats);
+        ActorOf(*attacker_).hitEvent.Invoke(&record, &stats, nullptr);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Actor is trying to stun itself.");
     }
     // Without a stat source the stun goes ahead; a knockback never does.
-    EXPECT_NO_THROW(ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr));
+    EXPECT_NO_THROW(ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr, nullptr));
     hit.stunDuration = 0;
     hit.flags = Game::HitFlag::Knockback;
     record = Record(*attacker_, hit);
-    EXPECT_THROW(ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr), std::runtime_error);
+    EXPECT_THROW(ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr, nullptr), std::runtime_error);
 }
 
 class StuckArrowsOnABody : public ClientObjectFixture {

@@ -52,9 +52,14 @@ protected:
         ~PackScope() { File::SetProcessPack(nullptr); }
     };
 
-    // The type's model is `model` and its actor plays `clips` for the kinds Idle, Run,
-    // Melee, TakeHit and Death from `actorFile`.
-    static void ExpectActor(const Game::ObjectType& type, const std::wstring& model, const std::wstring& actorFile)
+    // The type's model is `model` and its actor plays its clips for the kinds Idle, Run,
+    // Melee, TakeHit and Death, and `spells` for theirs, from `actorFile`.
+    struct SpellClip {
+        const wchar_t* kind;
+        const char* clip;
+    };
+    static void ExpectActor(const Game::ObjectType& type, const std::wstring& model, const std::wstring& actorFile,
+                            const std::vector<SpellClip>& spells)
     {
         const auto* animated = Game::FindComponentTypeAs<Game::AnimatedType>(type, Game::AnimatedType::ComponentName);
         ASSERT_NE(animated, nullptr);
@@ -67,11 +72,9 @@ protected:
         ASSERT_NE(actor, nullptr);
         EXPECT_EQ(actor->actorFile, actorFile);
         ASSERT_TRUE(actor->stances);
-        const struct {
-            const wchar_t* kind;
-            const char* clip;
-        } kinds[] = {{L"Idle", "idle"}, {L"Run", "run"}, {L"Melee", "attack"}, {L"TakeHit", "hit"},
-                     {L"Death", "death"}, {L"SpellProjectile", "attack"}};
+        std::vector<SpellClip> kinds = {
+            {L"Idle", "idle"}, {L"Run", "run"}, {L"Melee", "attack"}, {L"TakeHit", "hit"}, {L"Death", "death"}};
+        kinds.insert(kinds.end(), spells.begin(), spells.end());
         for (const auto& k : kinds) {
             const int32_t clip = controller->FindAnimation(k.clip);
             EXPECT_GE(clip, 0) << k.clip;
@@ -121,8 +124,10 @@ TEST_F(SampleActors, EachClassWalksInItsHoldModelPlayedByItsActorFile)
         std::wstring file = word;
         for (wchar_t& ch : file) ch = static_cast<wchar_t>(std::towlower(ch));
         const Game::GameObjectType type(L"Metadata/Characters/" + word + L"/" + word, *reg_);
+        // Fire spells leave the hands at the "contact" of the cast clip.
         ExpectActor(type, L"Art/Models/Sample/Hold/" + file + L".ao",
-                    L"Metadata/Characters/" + word + L"/" + word + L".act");
+                    L"Metadata/Characters/" + word + L"/" + word + L".act",
+                    {{L"SpellProjectile", "attack"}, {L"SpellProjectileFire", "cast"}});
         const auto* player = Game::FindComponentTypeAs<Game::PlayerComponentType>(type, "Player");
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->className, c.name);
@@ -143,12 +148,14 @@ TEST_F(SampleActors, TheCaveBeetleIsTheCrittersModelThreeTimesAsLargeAtEveryLeve
     for (const uint32_t level : {1u, 10u}) {
         reg_->AddDerivedType(Game::DerivedTypeBaseOf(row), level);
         const Game::GameObjectType type(L"Metadata/Monsters/Sample/Beetle@" + std::to_wstring(level), *reg_);
-        ExpectActor(type, L"Art/Models/Sample/Critters/beetle.ao", L"Metadata/Monsters/Sample/Beetle.act");
+        // Its spit leaves the mouth at the "contact" of the spit clip.
+        ExpectActor(type, L"Art/Models/Sample/Critters/beetle.ao", L"Metadata/Monsters/Sample/Beetle.act",
+                    {{L"SpellProjectile", "spit"}});
         EXPECT_FLOAT_EQ(type.Positioned().Scale(), 3.0f);
         const auto* monster = Game::FindComponentTypeAs<Game::MonsterComponentType>(type, "Monster");
         ASSERT_NE(monster, nullptr);
         EXPECT_EQ(monster->level, level);
-        ExpectInnateActions(type, {"Move", "Melee"});
+        ExpectInnateActions(type, {"Move", "Melee", "RootSpiderSpit"});
         EXPECT_GE(type.FindComponentByText("Targetable"), 0);
     }
     // The critter of the dungeon's floors is the same model, at its own size.

@@ -96,12 +96,16 @@ TEST(Dkrstats, HitSourceAndShow)
         {{"source", "1", "10"}, 0, "the Belt you are wearing\n"},
         {{"source", "2", "5"}, 0, "the <unknown buff> buff\n"},
         {{"source", "7", "0"}, 0, "\n"},
+        // Passive skills are named from the content's passive skill graph.
+        {{"source", "--pack", Pack(), "3", "102"}, 0, "your Grit passive skill\n"},
+        {{"source", "3", "999"}, 0, "your <unknown skill> passive skill\n"},
         {{"show", Pack(), "Metadata/Sample/Sturdy"}, 0,
          "248\tmaximum_life\t42\tyour base stats\n249\tmaximum_mana\t12\tyour base stats\n"
          "287\tevasion_rating\t100\tyour base stats\n693\t\t95\t\n"},  // 693 derived from 287, without contributions
         {{"hit", "x", "0"}, 2, ""},
         {{"hit", "1"}, 2, ""},
         {{"source", "1", "-1"}, 2, ""},
+        {{"source", "--pack", "3", "1"}, 2, ""},
         {{"frobnicate"}, 2, ""},
         {{}, 2, ""},
         {{"describe"}, 2, ""},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <regex>
 
 #include "Resource/ResourceManager.h"
@@ -43,7 +42,9 @@ protected:
         File::SetProcessPack(nullptr);
     }
 
-    Hashes Generate(uint32_t seed, bool clientMap, const wchar_t* area = L"SampleArea")
+    // With `labyrinth` the world's area stats make the area labyrinthine.
+    Hashes Generate(uint32_t seed, bool clientMap, const wchar_t* area = L"SampleArea", bool labyrinth = false,
+                    Generation::LayoutSteps* layouts = &Generation::DefaultLayouts())
     {
         const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
         TileMap map;
@@ -52,7 +53,8 @@ protected:
         parameters.seed = seed;
         parameters.worldArea = areas->FindById(area);
         GenerationContext context(map, parameters);
-        context.layouts = &Generation::DefaultLayouts();
+        context.layouts = layouts;
+        ApplyAreaStats(context, 0, labyrinth ? 1 : 0);
         Generation::GenerateTerrain(context);
         return {map.ComputeTileHash(), context.doodadHash, context.attempts};
     }
@@ -145,31 +147,97 @@ TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerF
                                               Heights, GroundTypes}));
 }
 
-TEST(GameLayoutSteps, TheLabyrinthRefusesAndTheOutdoorLayoutRunsTheGenerator)
+namespace {
+
+struct EdgeSettings {
+    bool accessible;
+    uint32_t branchingFactor, branchingPercent, extraDoorPercent, fuzzyPercent;
+    friend bool operator==(const EdgeSettings&, const EdgeSettings&) = default;
+};
+
+std::vector<EdgeSettings> SettingsOf(const DungeonGraph& graph)
+{
+    std::vector<EdgeSettings> settings;
+    for (const auto& edge : graph.edges) {
+        const auto& e = static_cast<const DungeonEdge&>(*edge);
+        settings.push_back({e.isAccessible != 0, e.branchingFactor, e.branchingPercent, e.extraDoorPercent,
+                            e.fuzzyPercent});
+    }
+    return settings;
+}
+
+// The game's steps, keeping each dungeon graph as the labyrinth step leaves it.
+class KeptLabyrinths : public Generation::GameLayoutSteps {
+public:
+    void ApplyLabyrinth(GenerationContext& context, DungeonGraph& graph) override
+    {
+        GameLayoutSteps::ApplyLabyrinth(context, graph);
+        graphs.push_back(SettingsOf(graph));
+    }
+    std::vector<std::vector<EdgeSettings>> graphs;
+};
+
+}  // namespace
+
+TEST_F(SampleArea, ALabyrinthineDungeonBranchesAndOpensDoorsOnItsAccessibleEdges)
+{
+    const std::vector<EdgeSettings> file = SettingsOf(GetDungeonGraphResource(L"Metadata/Terrain/Sample/SampleDungeon.dgr")->data);
+    ASSERT_EQ(file.size(), 3u);
+    KeptLabyrinths kept;
+    const Hashes labyrinth = Generate(1, false, L"SampleDungeon", true, &kept);
+    EXPECT_EQ(labyrinth.attempts, 1u);
+    // The area's graph and the special graph laid out in its nook, each once.
+    ASSERT_EQ(kept.graphs.size(), 2u);
+    const std::vector<EdgeSettings>& changed = kept.graphs[0];
+    ASSERT_EQ(changed.size(), file.size());
+    for (size_t i = 0; i < file.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Accessible edges branch at 70 always, with every further door and fuzzy search;
+        // the others keep the file's settings.
+        const EdgeSettings labyrinthine{true, 70, 100, 100, 70};
+        EXPECT_EQ(changed[i], file[i].accessible ? labyrinthine : file[i]);
+    }
+    EXPECT_TRUE(file[0].accessible);
+    EXPECT_FALSE(file[1].accessible);
+
+    // The same seed without the stat lays out another map, and never asks for the step.
+    KeptLabyrinths plain;
+    EXPECT_NE(Generate(1, false, L"SampleDungeon", false, &plain).tile, labyrinth.tile);
+    EXPECT_TRUE(plain.graphs.empty());
+    EXPECT_EQ(Generate(1, true, L"SampleDungeon", true), labyrinth);
+}
+
+TEST(GameLayoutSteps, TheOutdoorLayoutRunsTheGenerator)
 {
     TileMap map;
     map.SetSize(4, 4);
     GenerationParameters parameters;
     GenerationContext context(map, parameters);
-    Generation::GameLayoutSteps& steps = Generation::DefaultLayouts();
-    DungeonGraph dungeon;
     OutdoorGraph outdoor;
-    struct Case {
-        std::function<void()> run;
-        std::string error;
-    };
-    for (const Case& c : {
-             Case{[&] { steps.ApplyLabyrinth(context, dungeon); }, "The labyrinth layout is not built yet"},
-             // The generator's first test: an empty graph.
-             Case{[&] { steps.RunOutdoorLayout(context, outdoor, {1, 1, 2, 2}, FillTilesHandle(), RoomSetHandle()); },
-                  "Graph has zero size!"},
-         }) {
-        try {
-            c.run();
-            ADD_FAILURE() << c.error;
-        } catch (const Generation::CriticalTerrainGenerationError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
-        }
+    try {
+        Generation::DefaultLayouts().RunOutdoorLayout(context, outdoor, {1, 1, 2, 2}, FillTilesHandle(), RoomSetHandle());
+        ADD_FAILURE();
+    } catch (const Generation::CriticalTerrainGenerationError& error) {
+        // The generator's first test: an empty graph.
+        EXPECT_NE(std::string(error.what()).find("Graph has zero size!"), std::string::npos) << error.what();
+    }
+}
+
+TEST(GenerationContext, AreaStatsScaleTheSizeAndMakeTheLabyrinth)
+{
+    const struct {
+        int32_t increase, labyrinth;
+        uint32_t percent;
+        uint8_t flag;
+    } cases[] = {{0, 0, 100, 0}, {21, 0, 110, 0}, {44, 5, 120, 1}, {0, -1, 100, 1}};
+    for (const auto& c : cases) {
+        TileMap map;
+        GenerationParameters parameters;
+        GenerationContext context(map, parameters);
+        ApplyAreaStats(context, c.increase, c.labyrinth);
+        EXPECT_EQ(context.sizePercent, c.percent) << c.increase;
+        EXPECT_EQ(context.sizeIncrease, uint32_t(c.increase));
+        EXPECT_EQ(context.isLabyrinth, c.flag) << c.labyrinth;
     }
 }
 
@@ -349,5 +417,36 @@ TEST(DkrterrainGen, LaysOutAnOutdoorGraphTimesItsStepsAndDumpsTheMap)
         const auto twice = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
                                                           "--seed", "1", option, "a", option, "b"});
         EXPECT_EQ(twice.status, 2) << option;
+    }
+}
+
+TEST(DkrterrainGen, GeneratesWithTheWorldsAreaStats)
+{
+    const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
+    const auto gen = [&](std::vector<std::string> stats) {
+        std::vector<std::string> args = {"gen", "--pack", PackPath().string(), "--area", "SampleDungeon", "--seed", "1"};
+        args.insert(args.end(), stats.begin(), stats.end());
+        return TestSupport::RunProgram(tool, args);
+    };
+    const std::regex hash("Tile hash: [0-9]+\n");
+    const auto tileHash = [&](const std::string& out) {
+        std::smatch found;
+        return std::regex_search(out, found, hash) ? found.str() : std::string();
+    };
+    const auto plain = gen({});
+    const auto labyrinth = gen({"--stat", "1042=1"});
+    const auto both = gen({"--stat", "1041=44", "--stat", "1042=3"});
+    for (const auto* run : {&plain, &labyrinth, &both}) ASSERT_EQ(run->status, 0) << run->err;
+    EXPECT_EQ(plain.out.find("Map is Labyrinthine"), std::string::npos);
+    EXPECT_NE(labyrinth.out.find("Map is Labyrinthine\n"), std::string::npos);
+    EXPECT_NE(both.out.find("Map is Labyrinthine\nMap is 44% larger\n"), std::string::npos);
+    EXPECT_NE(tileHash(plain.out), "");
+    EXPECT_NE(tileHash(labyrinth.out), tileHash(plain.out));
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--stat", "1042"}, {"--stat", "x=1"}, {"--stat", "1042=1", "--stat", "1042=2"}, {"--stat", "1=2147483648"},
+             {"--stat"}}) {
+        const auto run = gen(bad);
+        EXPECT_EQ(run.status, 2) << bad.back();
+        EXPECT_EQ(run.err.rfind("usage: dkrterrain", 0), 0u) << bad.back();
     }
 }

@@ -879,6 +879,9 @@ TEST(DkrRender, FrameUsageAndLoadErrors)
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--seed", "2"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--colour", "red"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--out"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--stat", "1042"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--stat", "65536=1"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--stat", "1042=1", "--stat", "1042=2"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,0,1,1,1,1"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,0,1,1,1,1,"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,x,1,1,1,1,a.ao"}, 2, ""},
@@ -1166,11 +1169,19 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
         const char* size;
         const char* golden;
         std::vector<std::string> doodads;
+        std::vector<std::string> stats = {};
     };
     // The dungeon again with two doodads by the start: a beetle drawn from its animated
     // file, and the (blue) figure in a green tint. The sample area with the pebbles and
     // bones its doodad list strews, and the barrel and crate its rooms stand by the start.
+    // The dungeon of the same seed as the server makes it labyrinthine: its rooms and
+    // floors laid out anew.
     const Case cases[] = {
+        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon-labyrinth.png", {}, {"1042=1"}},
+        // The sample fireball and the beetle's spit in their flight clips, raised above
+        // the floor with their shadows below them.
+        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon-projectiles.png",
+         {"0,-20,1,1,1,1,Art/Models/Sample/Projectiles/fireball.ao", "25,-5,1,1,1,1,Art/Models/Sample/Projectiles/spit.ao"}},
         {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png", {}},
         {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png", {}},
         {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png", {}},
@@ -1185,6 +1196,7 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
         std::vector<std::string> args = {"frame", "--area",  c.area, "--seed",       c.seed, "--pack",
                                          pack,    "--size", c.size, "--screenshot", file};
         for (const std::string& doodad : c.doodads) args.insert(args.end(), {"--doodad", doodad});
+        for (const std::string& stat : c.stats) args.insert(args.end(), {"--stat", stat});
         const auto drawn = RunOnPlatform("gl", args, folder.dir.Path());
         ASSERT_EQ(drawn.status, 0) << c.golden << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / c.golden;
@@ -1202,6 +1214,11 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     const Platform::PngImage& dungeon = pictures["area-sample-dungeon.png"];
+    EXPECT_NE(pictures["area-sample-dungeon-labyrinth.png"].rgba, dungeon.rgba);
+    // The fireball: bright orange over the floor.
+    const auto fire = colourAt(pictures["area-sample-dungeon-projectiles.png"], 204, 147);
+    EXPECT_GT(fire[0], fire[2] + 100) << fire[0] << "," << fire[1] << "," << fire[2];
+    EXPECT_GT(fire[0], 180);
     ASSERT_EQ(dungeon.width, 320u);
     const auto at = [&](uint32_t x, uint32_t y) { return colourAt(dungeon, x, y); };
     const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the sample skills: Data/GrantedEffects.dat, Data/ActiveSkills.dat and
 Data/GrantedEffectsPerLevel.dat with Double Strike (an attack on an enemy, the skill the
-loopback world gives every sample class, LEVELS levels) and Spark (a spell on an enemy,
-the sample Spark gem's skill, LEVELS levels), Data/SkillGems.dat pairing the Spark and
+loopback world gives every sample class, LEVELS levels), Spark (a spell on an enemy,
+the sample Spark gem's skill, LEVELS levels) and Fireball (a spell that shoots the
+sample fireball of tools/dkraction/sample_projectiles.py, the loopback world's second
+skill of every class), Data/SkillGems.dat pairing the Spark and
 Double Strike gems of tools/dkritem/sample_items.py with their skills,
 Data/ItemExperiencePerLevel.dat with the experience at which each gem's levels start, and each skill's icon (a DXT1 texture of
 flat 4 x 4 blocks under Art/2DArt/SkillIcons/Sample) that the skills bar shows. Run from
@@ -31,20 +33,25 @@ SKILLS = [
     ("DoubleStrike", "Double Strike", "Strikes an enemy twice in quick succession.", [AT_POINT, ON_ENEMY], 0, 5,
      "blades"),
     ("Spark", "Spark", "Launches a crackling spark at an enemy.", [ON_ENEMY], 650, 6, "spark"),
+    ("Fireball", "Fireball", "Hurls a ball of fire at an enemy.", [ON_ENEMY], 600, 7, "fire"),
 ]
 # Icon colours.
 DARK, STEEL, EDGE, BOLT, GLOW = 0xFF202028, 0xFFB8B8C0, 0xFFF0F0F8, 0xFF3060F0, 0xFFA0C8FF
+FLAME, HEART = 0xFFE05010, 0xFFFFD040
 
 
 def icon(kind, bx, by):
-    """16 x 16 blocks (a 64-texel square) on a dark ground: two crossed blades, or a
-    jagged bolt with a glow."""
+    """16 x 16 blocks (a 64-texel square) on a dark ground: two crossed blades, a jagged
+    bolt with a glow, or a ball of fire with a bright heart."""
     if kind == "blades":
         if bx == by or bx == 15 - by:
             return EDGE
         if abs(bx - by) == 1 or abs(bx - (15 - by)) == 1:
             return STEEL
         return DARK
+    if kind == "fire":
+        d = (bx - 7.5) ** 2 + (by - 8.5) ** 2
+        return HEART if d < 6 else FLAME if d < 30 else DARK
     if abs((bx + (by // 4) % 2 * 3) - 7) <= 1:
         return BOLT
     if abs((bx + (by // 4) % 2 * 3) - 7) == 2:
@@ -97,7 +104,7 @@ def main():
         # The two offsets the client never follows point at the start of the data.
         struct.pack_into("<I", effect, 9, 8)
         effects.text(effect, 13, "")
-        struct.pack_into("<i", effect, 17, 3 if name == "Spark" else 1)
+        struct.pack_into("<i", effect, 17, 3 if name in ("Spark", "Fireball") else 1)
         struct.pack_into("<I", effect, 25, 8)
 
         skill = active.row()

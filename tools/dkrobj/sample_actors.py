@@ -5,7 +5,8 @@ Data/Characters.dat extends (the class's row names its model and its actor file)
 the six classes' actor files, Metadata/Characters/CLASS/CLASS.act, which play the class
 models' "idle", "run", "attack", "hit" and "death" clips
 (tools/dkrpregame/sample_login_scene.py); and the sample monster: the parent type of
-monsters, Metadata/Monsters/Monster, the beetle's actor file over the beetle model
+monsters, Metadata/Monsters/Monster (which walks, strikes and spits the sample spit of
+tools/dkraction/sample_projectiles.py), the beetle's actor file over the beetle model
 (tools/dkrrender/sample_render.py), and its rows: Data/MonsterVarieties.dat (the cave
 beetle, Metadata/Monsters/Sample/Beetle, three times the critter's size; a monster of
 level N is the type "Metadata/Monsters/Sample/Beetle@N"), Data/MonsterTypes.dat and the
@@ -35,16 +36,22 @@ KINDS = [("Idle", "idle"), ("Run", "run"), ("Melee", "attack"), ("TakeHit", "hit
          ("OffMelee", "@Melee"), ("DoubleStrike", "@Melee"), ("DualStrike", "@Melee"), ("HeavyStrike", "@Melee"),
          ("Cleave", "@Melee"), ("GroundSlam", "@Melee"), ("SpellProjectile", "@Melee"),
          ("SpellAreaOfEffect", "@Melee"), ("SpellBuff", "@Melee"), ("Throw", "@Melee"), ("PowerShot", "@Melee")]
+# The characters cast their fire spells with the "cast" clip, whose "contact" lets the
+# spell go; the beetle spits with its "spit" clip.
+CHARACTER_KINDS = {"SpellProjectileFire": "cast"}
+BEETLE_KINDS = {"SpellProjectile": "spit"}
 
 
 def block(name, keys=()):
     return [name, "{"] + [f"\t{key}" for key in keys] + ["}"]
 
 
-def actor_file(animated_object, action_set, run_speed=RUN_SPEED):
-    """An actor file of one stance: each kind's clip, the run clip's speed, the action
-    set and the animated object whose clips these are."""
-    kinds = " ".join(f'{kind} = "{clip}" ;' for kind, clip in KINDS)
+def actor_file(animated_object, action_set, run_speed=RUN_SPEED, own=None):
+    """An actor file of one stance: each kind's clip (`own` adds or replaces some), the
+    run clip's speed, the action set and the animated object whose clips these are."""
+    clips = dict(KINDS)
+    clips.update(own or {})
+    kinds = " ".join(f'{kind} = "{clip}" ;' for kind, clip in clips.items())
     return text_file([f"{{ {kinds} }}", f"movement_speed {run_speed}",
                       f'action_set {action_set} animated_object "{animated_object}"'])
 
@@ -116,16 +123,18 @@ def main():
         f"{CHARACTER}.otc": text_file(["version 2", 'extends "nothing"'] + block("Render") + block("Targetable")),
     }
     for name in CLASSES:
-        files[f"Metadata/Characters/{name}/{name}.act"] = actor_file(f"{HOLD}/{name.lower()}.ao", "character")
+        files[f"Metadata/Characters/{name}/{name}.act"] = actor_file(f"{HOLD}/{name.lower()}.ao", "character",
+                                                                     own=CHARACTER_KINDS)
     # What a variety row adds: the scale and size, speed, model and actor file.
     files[f"{MONSTER}.ot"] = text_file(["version 2", 'extends "nothing"'] + block("Positioned") + block("Stats") +
                                        block("Pathfinding") + block("Life") + block("Animated") +
-                                       block("ObjectMagicProperties") + block("Actor", basic_actions("Move", "Melee")) +
+                                       block("ObjectMagicProperties") +
+                                       block("Actor", basic_actions("Move", "Melee", "RootSpiderSpit")) +
                                        block("Monster"))
     # Monsters are foes: hovered, they are outlined in the hostile colour.
     files[f"{MONSTER}.otc"] = text_file(["version 2", 'extends "nothing"'] + block("Render") +
                                         block("Targetable", ["attackable = true"]))
-    files[f"{SAMPLE_BEETLE}.act"] = actor_file(f"{BEETLE}/beetle.ao", "monster", 100)
+    files[f"{SAMPLE_BEETLE}.act"] = actor_file(f"{BEETLE}/beetle.ao", "monster", 100, BEETLE_KINDS)
     files.update(monster_tables())
     files.update(experience_levels())
     for path, data in files.items():

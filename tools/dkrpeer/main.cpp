@@ -120,16 +120,18 @@
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--level L] [--monsters K] [--items K]
 //                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]
-//                  [--connections N]:
+//                  [--connections N] [--area-stat ID=VALUE]... [--spit 0|1]:
 // plays the instance server as a small world for one client, for one visit or N one after
 // another (0: as many as come, until it is ended with Ctrl-C or a kill, exit 0), the world
 // kept as the visit before left it: prints "listening PORT", checks
 // the login (the name, default Hero, and ticket, default 1) and turns the cipher on (the key
-// block as above), describes the area (default SampleDungeon's hash 3, seed 0), awaits the
-// terrain hashes and creates the character of sample class C (a Characters class index,
+// block as above), describes the area (default SampleDungeon's hash 3, seed 0, with the
+// --area-stat stats: 1042=1 makes the client lay it out as a labyrinth, 1041=P P % larger),
+// awaits the terrain hashes and creates the character of sample class C (a Characters class index,
 // default 1) at level L (default 1: its experience the level's start, its strength,
 // dexterity and intelligence its class's, its passive skills and the points the level
-// gives) with the content's first skill on the first skill key (when the content has skill rows), K monsters
+// gives) with the content's first skill on the first skill key (when the content has skill rows)
+// and its Fireball (which shoots, answered like any skill used on a monster) on the second, K monsters
 // (default 2) and K ground items (default 2) of the sample content around it, the
 // character's inventories and the area's banner; then answers the client's requests until it
 // leaves (or closes), waiting as long as the client takes. The object types are read from
@@ -137,7 +139,9 @@
 // terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that everything stands on
 // walkable points nearest the start (default 230,230); each hit takes N life (default 40)
 // from a monster of 100, and a monster that dies drops the Double Strike gem, which goes
-// into the blade's red socket (21) and out (20); a monster the character hit, or stands
+// into the blade's red socket (21) and out (20); with --spit 1 a monster in the fight
+// spits its "RootSpiderSpit" at a character out of its reach ("spits MONSTER") in place of
+// its blow; a monster the character hit, or stands
 // within 30 units of, strikes back every fourth keep-alive (its "Melee" blow), taking
 // --strike N life (default 10, 0 never) from the character's 120; the blow that takes the
 // last kills it (the died message, 35), and its respawn request (34) transfers the client
@@ -185,6 +189,7 @@
 #include "LoopbackWebServer.h"
 #include "LoopbackWorld.h"
 #include "TestingMasterPeer.h"
+#include "support/ToolArgs.h"
 #include "support/ToolUsage.h"
 
 namespace {
@@ -200,7 +205,7 @@ const Tools::ToolUsage kUsage("dkrpeer", {
      "the instance server, as the script says, for one connection or N (0: until ended)"},
     {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
      "[--class C] [--level L] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
-     "[--strike N] [--wait MS] [--connections N]",
+     "[--strike N] [--wait MS] [--connections N] [--area-stat ID=VALUE]... [--spit 0|1]",
      "the instance server as a small world for one client's visits, one or N (0: until ended)"},
 }, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
@@ -717,6 +722,13 @@ int RunPatch(const std::vector<std::string>& args)
     return 1;
 }
 
+// "ID=VALUE" of a 16-bit id, each id once.
+bool ParseAreaStat(WorldOptions& options, const std::string& text)
+{
+    const auto stat = Tools::IdAndValue(text, 0xFFFF);
+    return stat && AddAreaStat(options, static_cast<uint16_t>(stat->first), stat->second);
+}
+
 int RunWorld(const std::vector<std::string>& args)
 {
     WorldOptions options;
@@ -747,6 +759,8 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--content" && !value.empty()) options.content.push_back(value);
             else if (name == "--walk" && !value.empty()) walk = value;
             else if (name == "--wait") ok = ParseWait(value, wait);
+            else if (name == "--area-stat") ok = ParseAreaStat(options, value);
+            else if (name == "--spit" && ParseList(value, {1}, values)) options.spit = values[0] != 0;
             else if (name == "--connections") ok = ParseConnections(value, connections);
             else if (name == "--level" && ParseList(value, {100}, values) && values[0] != 0) options.level = values[0];
             else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);

@@ -5,7 +5,7 @@ mesh, with a skeleton whose "camera_bone" the animations "ontop", "bottom", "des
 environments), its two bone attachments, the environments, the six class models (boxy
 figures in their own colours, each standing in its own place at the back of the hold,
 with "L_Weapon", "R_Weapon" and "Back" bones and the six intro animations; the same
-models walk the game's world with their "idle", "run", "attack", "hit" and "death"
+models walk the game's world with their "idle", "run", "attack", "cast", "hit" and "death"
 clips, which stand them at the origin and swing their arms, legs and head), their held
 items and the companion rig, and the fixed-mesh parent type. The Characters rows that
 name the models are written by the class sample writer (tests). Up is -z. Run from the
@@ -156,7 +156,8 @@ def model_skeleton(x):
     while idle and comes FORWARD nearer the camera to stand forward (ten ticks a second).
     In the world the root stands at the origin: "idle" breathes and sways the arms, "run"
     swings legs and arms against each other with a bob, "attack" raises the right arm
-    and strikes down and forward, "hit" jolts the body back and "death" falls backwards;
+    and strikes down and forward, "cast" throws both arms forward, "hit" jolts the body
+    back and "death" falls backwards;
     every world clip keys every bone that any of them moves."""
     back, front = (x, 250, 0), (x, 250 - FORWARD, 0)
     hold = lambda at, ticks: [(0, *at), (ticks, *at)]  # noqa: E731
@@ -190,6 +191,9 @@ WORLD_CLIPS = [
     ("attack", b"o", {"root": [(0, (0, 0, 0)), (6, (0, 0, 0))], "spine": [(0, 0), (2, -10), (3, 15), (6, 0)],
                       "arm_r": [(0, 0), (2, 160), (3, 60), (4, 40), (6, 0)], "arm_l": [(0, 0), (3, -20), (6, 0)],
                       "leg_l": [(0, 0), (3, 15), (6, 0)], "leg_r": [(0, 0), (3, -15), (6, 0)]}),
+    # Both arms thrown forward: the spell leaves the hands at the clip's "contact".
+    ("cast", b"o", {"root": [(0, (0, 0, 0)), (6, (0, 0, 0))], "spine": [(0, 0), (2, -8), (3, 10), (6, 0)],
+                    "arm_r": [(0, 0), (2, 120), (3, 90), (6, 0)], "arm_l": [(0, 0), (2, -120), (3, -90), (6, 0)]}),
     ("hit", b"o", {"root": [(0, (0, 0, 0)), (1, (0, 6, 0)), (3, (0, 0, 0))], "spine": [(0, 0), (1, -15), (3, 0)],
                    "head": [(0, 0), (1, -15), (3, 0)]}),
     ("death", b"o", {"root": [(0, (0, 0, 0)), (10, (0, 0, -15))], "fall": [(0, 0), (6, -80), (10, -90)],
@@ -200,7 +204,7 @@ MODEL_ANIMATIONS = [("intro_idle", "loop", 2000, []), ("intro_idle_alternate", "
                     ("intro_idle_forward", "loop", 2000, []), ("intro_idle_forward_alternate", "once", 1000, []),
                     ("intro_walk_in", "once", 1000, []), ("intro_walk_back", "once", 1000, []),
                     ("idle", "loop", 2000, []), ("run", "loop", 800, []), ("attack", "once", 600, []),
-                    ("hit", "once", 300, []), ("death", "once", 1000, [])]
+                    ("cast", "once", 600, [(300, "contact")]), ("hit", "once", 300, []), ("death", "once", 1000, [])]
 
 
 def world_tracks(keys):

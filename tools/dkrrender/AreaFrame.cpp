@@ -34,13 +34,14 @@ std::optional<Utility::Point> FindPlayerStart(const Terrain::TileMap& map)
 }
 
 AreaFrame::AreaFrame(Platform::Device& device, const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
-                     const Settings::DisplaySettings& settings, const std::vector<ExtraDoodad>& doodads)
+                     const Settings::DisplaySettings& settings, const std::vector<ExtraDoodad>& doodads,
+                     const Stats::SortedStatList& areaStats)
     : camera_(InGame::kDefaultCameraOffset)
 {
     frame_ = std::make_unique<FrameRenderer>(device, settings, 0xFF000000u);
     world_ = std::make_unique<InGame::ClientWorld>();
     world_->SetDevice(&device);
-    world_->LoadArea(area, seed, Stats::SortedStatList());
+    world_->LoadArea(area, seed, areaStats);
     InGame::ClientTileMap* map = world_->GetClientTileMap();
     const std::optional<Utility::Point> start = map != nullptr ? FindPlayerStart(*map) : std::nullopt;
     if (!start) throw std::runtime_error("the area has no walkable place to start at");

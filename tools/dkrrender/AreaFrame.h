@@ -39,8 +39,10 @@ public:
     // the renderer up with the display settings. Errors: the content's and the
     // generation's exceptions, std::runtime_error for a failed device call, an area
     // without a walkable unit, a doodad outside the map or one whose file shows nothing.
+    // The area stats are the server's (a labyrinth, a larger area).
     AreaFrame(Platform::Device& device, const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
-              const Settings::DisplaySettings& settings = {}, const std::vector<ExtraDoodad>& doodads = {});
+              const Settings::DisplaySettings& settings = {}, const std::vector<ExtraDoodad>& doodads = {},
+              const Stats::SortedStatList& areaStats = {});
     ~AreaFrame();
     AreaFrame(const AreaFrame&) = delete;
     AreaFrame& operator=(const AreaFrame&) = delete;

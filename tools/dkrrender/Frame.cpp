@@ -48,6 +48,7 @@ struct Options {
     std::string out;
     std::string screenshot;
     std::vector<Scenes::ExtraDoodad> doodads;
+    Stats::SortedStatList areaStats;
 };
 
 // "DX,DY,R,G,B,A,FILE": world units from the start, the tint's channels (0 to 1), the
@@ -86,7 +87,8 @@ Options ParseOptions(const std::vector<std::string>& args)
     std::set<std::string> seen;
     for (size_t i = 1; i < args.size(); i += 2) {
         const std::string& name = args[i];
-        if (i + 1 >= args.size() || (name != "--doodad" && !seen.insert(name).second)) throw FrameUsage{};
+        if (i + 1 >= args.size() || (name != "--doodad" && name != "--stat" && !seen.insert(name).second))
+            throw FrameUsage{};
         const std::string& value = args[i + 1];
         if (value.empty()) throw FrameUsage{};
         if (name == "--area") {
@@ -112,6 +114,11 @@ Options ParseOptions(const std::vector<std::string>& args)
             options.out = value;
         } else if (name == "--screenshot") {
             options.screenshot = value;
+        } else if (name == "--stat") {
+            const auto stat = Tools::IdAndValue(value, 0xFFFF);
+            if (!stat || stat->second == 0 || options.areaStats.GetStat(static_cast<Stats::StatId>(stat->first)) != 0)
+                throw FrameUsage{};
+            options.areaStats.Set(static_cast<Stats::StatId>(stat->first), stat->second);
         } else if (name == "--doodad") {
             const std::optional<Scenes::ExtraDoodad> doodad = ParseDoodad(value);
             if (!doodad) throw FrameUsage{};
@@ -276,7 +283,7 @@ int Frame(const std::vector<std::string>& args)
     std::unique_ptr<Scenes::AreaFrame> frame;
     try {
         frame = std::make_unique<Scenes::AreaFrame>(device, area, *options.seed, Settings::DisplaySettings{},
-                                                    options.doodads);
+                                                    options.doodads, options.areaStats);
     } catch (const Resource::Exception& error) {
         std::printf("error the area did not load: %s\n", OneLine(Utf8FromWide(error.Details())).c_str());
         return 1;

@@ -564,7 +564,8 @@ def beetle_parts():
 
 def beetle_skeleton():
     """"idle" breathes, "run" swings the tripods against each other, "attack" rears the
-    head and snaps it down, "hit" jolts the body back and "death" turns it over; every
+    head and snaps it down, "spit" rears it and throws it forward, "hit" jolts the body
+    back and "death" turns it over; every
     clip keys every bone (ten ticks a second)."""
     root, body, head = (0, 0, 0), (0, 0, -15), (0, -25, 0)
     z, x, y = (0, 0, 1), (1, 0, 0), (0, 1, 0)
@@ -590,6 +591,9 @@ def beetle_skeleton():
         clip("hit", b"o", 3, [(0, body), (1, (0, 8, -17)), (3, body)], [(0, 0), (1, -15), (3, 0)]),
         clip("death", b"o", 10, [(0, body), (4, (0, 0, -40)), (10, (0, 0, -24))], [(0, 0), (10, 25)],
              [(0, 0), (10, 30)], [(0, 0), (10, -30)], [(0, 0), (10, 180)]),
+        # In the metadata's order: after the others.
+        clip("spit", b"o", 6, [(0, body), (2, (0, 8, -18)), (3, (0, -6, -15)), (6, body)],
+             [(0, 0), (2, -30), (3, 10), (6, 0)]),
     ]
     return rig_skeleton(BEETLE_BONES, animations)
 
@@ -598,14 +602,18 @@ def beetle_skeleton():
 BEETLE_SOUNDS = "Audio/Sound Effects/Monsters/Beetle"
 BEETLE_SOUND_EVENTS = [("attack", 0.2, "Attack"), ("hit", 0, "Hit"), ("death", 0.1, "Death")]
 BEETLE_ANIMATIONS = [("idle", "loop", 2000), ("run", "loop", 600), ("attack", "once", 600), ("hit", "once", 300),
-                     ("death", "once", 1000)]
+                     ("death", "once", 1000), ("spit", "once", 600)]
+# The clip events: the spit leaves the mouth at the "contact" of its clip.
+BEETLE_EVENTS = {"spit": [(300, "contact")]}
 
 
 def beetle():
     """The sample dungeon's critter, and the look of the sample monster (scaled up): a
     beetle 50 long and 27 high of a few boxes on five bones with its five clips, one
     skinned mesh and a texture of four colour cells (shell, head, legs, eyes)."""
-    clips = [f'"{name}" {playback} {length} 0' for name, playback, length in BEETLE_ANIMATIONS]
+    clips = [f'"{name}" {playback} {length} {len(BEETLE_EVENTS.get(name, []))}' +
+             "".join(f' "{event}" {at} 0 0 0' for at, event in BEETLE_EVENTS.get(name, []))
+             for name, playback, length in BEETLE_ANIMATIONS]
     return {
         f"{BEETLE}/beetle.amd": text_file([f"version 1 {len(clips)}"] + clips),
         f"{BEETLE}/beetle.ao": text_file([

@@ -1,7 +1,8 @@
 // dkrstats: looks at stats through the game's own code.
 //   dkrstats describe [--pack PACK] FILE NAME=VALUE...   the lines a description file gives
 //   dkrstats hit EVASION ACCURACY [--quartered]          the hit chance
-//   dkrstats source KIND VALUE                           a stat source's phrase
+//   dkrstats source [--pack PACK] KIND VALUE             a stat source's phrase (passive skills
+//                                                        named from the content's passive skill graph)
 //   dkrstats show [PACK] PATH                            an object type's base stats
 //   dkrstats set [PACK PATH] STAT=VALUE...               the announcements of base contributions
 //   dkrstats graph                                       the derived stats' dependency graph
@@ -11,6 +12,7 @@
 #include "support/ToolPack.h"
 #include "support/ToolUsage.h"
 #include "Resource/Exception.h"
+#include "actions/StatSourceNames.h"
 #include "data/ModTables.h"
 #include "data/Tables.h"
 #include "file/FileAccess.h"
@@ -41,7 +43,7 @@ namespace {
 const Tools::ToolUsage kUsage("dkrstats", {
     {"describe [--pack PACK] FILE NAME=VALUE...", "the lines a stat description file gives for those stats"},
     {"hit EVASION ACCURACY [--quartered]", "the hit chance"},
-    {"source KIND VALUE", "a stat source's phrase"},
+    {"source [--pack PACK] KIND VALUE", "a stat source's phrase"},
     {"show [PACK] PATH", "an object type's base stats"},
     {"set [PACK PATH] STAT=VALUE...", "the announcements of base contributions"},
     {"graph", "the derived stats' dependency graph"},
@@ -113,9 +115,18 @@ int Hit(const std::vector<std::string>& args)
 
 int Source(const std::vector<std::string>& args)
 {
-    if (args.size() != 3) throw UsageError{};
-    const Stats::StatSourceDescriber describer;
-    std::cout << Utf8(describer.DescribeStatSource({Number<int32_t>(args[1]), Number<uint32_t>(args[2])})) << '\n';
+    size_t at = 1;
+    const std::string packPath = PackOption(args, at);
+    if (args.size() != at + 2) throw UsageError{};
+    const Stats::StatSource source{Number<int32_t>(args[at]), Number<uint32_t>(args[at + 1])};
+    const auto pack = OpenProcessPack(packPath);
+    // No object's buffs here; the graph is read only for the phrase that names from it.
+    const Actions::ObjectStatSourceNames names(
+        source.kind == Stats::PassiveSkillSourceKind ? Actions::GetPassiveSkillGraph(Resource::GetDefaultResourceManager())
+                                                     : Actions::PassiveSkillGraphHandle(),
+        nullptr);
+    const Stats::StatSourceDescriber describer(&names);
+    std::cout << Utf8(describer.DescribeStatSource(source)) << '\n';
     return 0;
 }
 

@@ -78,6 +78,8 @@ struct Options {
     std::string topology;
     std::string dump;
     bool grid = false;
+    // The world's area stats by id (--stat ID=VALUE).
+    std::map<uint32_t, int32_t> stats;
 };
 
 Options ParseOptions(const std::vector<std::string>& args)
@@ -99,7 +101,10 @@ Options ParseOptions(const std::vector<std::string>& args)
                            : name == "--topology"   ? &options.topology
                            : name == "--dump"       ? &options.dump
                                                     : nullptr;
-        if (name == "--seed") {
+        if (name == "--stat") {
+            const auto stat = Tools::IdAndValue(value, UINT32_MAX);
+            if (!stat || !options.stats.emplace(stat->first, stat->second).second) throw Usage{};
+        } else if (name == "--seed") {
             const auto seed = Tools::WholeNumber(value, 0, UINT32_MAX);
             if (!seed || options.seed) throw Usage{};
             options.seed = static_cast<uint32_t>(*seed);
@@ -315,6 +320,11 @@ int Run(const Options& options)
     parameters.topologyFile = Platform::WideFromUtf8(options.topology);
     GenerationContext context(map, parameters);
     context.layouts = &Generation::DefaultLayouts();
+    const auto stat = [&](uint32_t id) {
+        const auto found = options.stats.find(id);
+        return found != options.stats.end() ? found->second : 0;
+    };
+    ApplyAreaStats(context, stat(AreaSizeIncreaseStat), stat(LabyrinthAreaStat));
     Timings<GenerationPhase> phases;
     context.phaseHook = [&](GenerationPhase phase, bool starting) { phases.Hook(phase, starting); };
     // Only an outdoor layout reports its steps.

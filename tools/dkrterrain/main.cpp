@@ -16,13 +16,15 @@
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
 //   dkrterrain gen [--pack PACK] --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]
-//                  [--topology PATH] [--dump FILE]
+//                  [--topology PATH] [--dump FILE] [--stat ID=VALUE]...
 // generates the world area AREA (its Id) from the seed on the base map and prints the
 // attempts, both hashes, the objects made by type, the time of each step (and of the
 // outdoor layout's steps) and the map as text (see Gen.cpp); --png draws the tiles, the
 // walk layer or the heights; --grid then prints the room grid of each dungeon sub-graph
 // with its instances and slots; --topology lays out a ".arl", ".dgr" or ".tgr" in place
-// of the area's topology; --dump writes every tiled cell and the walk layer to FILE.
+// of the area's topology; --dump writes every tiled cell and the walk layer to FILE;
+// --stat gives one of the world's area stats generation reads (1041 the size increase
+// in percent, 1042 a labyrinth when not 0), each id once.
 //   dkrterrain voronoi [FILE]
 // reads sites as "X Y" lines (unit-square coordinates) from FILE or standard input and
 // prints the clipped Voronoi edges ("edge A B X1 Y1 X2 Y2", A and B the sites' line
@@ -79,7 +81,7 @@ const Tools::ToolUsage kUsage("dkrterrain", {
     {"check [--pack PACK] PATH [--kind KIND] [--orientation 0-7]", "a terrain file's record, one key=value line a field"},
     {"map [--pack PACK] SCRIPT", "a tile map placed from a script: its hash, verdict and layers"},
     {"gen [--pack PACK] --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid] [--topology PATH] "
-     "[--dump FILE]",
+     "[--dump FILE] [--stat ID=VALUE]...",
      "a world area generated from a seed"},
     {"prepare [--pack PACK] --topology FILE.tgr --seed N [--stage prepared|regions]", "an outdoor graph prepared"},
     {"walk X0 Y0 X1 Y1", "the cells of the 4-connected line between two cells"},

@@ -1,11 +1,14 @@
 // Command-line words of the tools.
 #pragma once
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tools {
@@ -22,6 +25,17 @@ inline std::optional<long long> WholeNumber(const std::string& text, long long l
     }
     if (used != text.size() || value < low || value > high) return std::nullopt;
     return value;
+}
+
+// "ID=VALUE": a whole id within [0, maxId] and a signed 32-bit value; nothing otherwise.
+inline std::optional<std::pair<uint32_t, int32_t>> IdAndValue(const std::string& text, long long maxId)
+{
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    const auto id = WholeNumber(text.substr(0, equals), 0, maxId);
+    const auto value = WholeNumber(text.substr(equals + 1), INT32_MIN, INT32_MAX);
+    if (!id || !value) return std::nullopt;
+    return std::pair{static_cast<uint32_t>(*id), static_cast<int32_t>(*value)};
 }
 
 // A finite decimal number; nothing for any other word.

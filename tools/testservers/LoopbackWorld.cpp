@@ -117,6 +117,7 @@ constexpr uint16_t kMoveType = ActionType("Move");
 // A monster's blow: its innate "Melee" skill, whose skill id is the action type's low
 // 14 bits.
 constexpr uint16_t kMeleeSkill = ActionType("Melee") & 0x3FFF;
+constexpr uint16_t kSpitSkill = ActionType("RootSpiderSpit") & 0x3FFF;
 // An action's flag: it is used where the actor stands.
 constexpr uint8_t kStandStill = 0x01;
 
@@ -263,6 +264,22 @@ bool HasSkillLevels(const ContentFolders& content)
 {
     const std::optional<TableFile> levels = ReadTable(content, "GrantedEffectsPerLevel.dat", 124);
     return levels && levels->count > 0;
+}
+
+std::optional<uint16_t> FirstLevelRowOf(const ContentFolders& content, std::u16string_view effect)
+{
+    static constexpr size_t kEffectBytes = 29, kLevelBytes = 124, kEffectAt = 0, kLevelAt = 8;
+    const std::optional<TableFile> effects = ReadTable(content, "GrantedEffects.dat", kEffectBytes);
+    const std::optional<TableFile> levels = ReadTable(content, "GrantedEffectsPerLevel.dat", kLevelBytes);
+    if (!effects || !levels) return std::nullopt;
+    for (size_t index = 0; index < effects->count; ++index) {
+        if (effects->Text(4 + index * kEffectBytes, "GrantedEffects.dat") != effect) continue;
+        for (size_t row = 0; row < levels->count; ++row) {
+            const size_t at = 4 + row * kLevelBytes;
+            if (levels->U32(at + kEffectAt) == index && levels->U32(at + kLevelAt) == 1) return static_cast<uint16_t>(row);
+        }
+    }
+    return std::nullopt;
 }
 
 uint32_t ExperienceAtLevel(const ContentFolders& content, uint32_t level)
@@ -599,7 +616,11 @@ struct LoopbackWorld::State {
         attributes = SampleWorld::ClassAttributes(options.characterClass);
         passiveTree = ReadPassiveTree(options.content);
         respecPoints = options.respecPoints;
-        if (HasSkillLevels(options.content)) player.skills.emplace_back(SampleWorld::kStartingSkill, 0);
+        if (HasSkillLevels(options.content)) {
+            player.skills.emplace_back(SampleWorld::kStartingSkill, 0);
+            if (const auto row = FirstLevelRowOf(options.content, SampleWorld::kShootingEffect))
+                player.skills.emplace_back(SampleWorld::kShootingSkill, *row);
+        }
         uint32_t around = 0;
         // Monsters of the content's varieties are leveled types the client derives from
         // their rows (message 11); without varieties the critter stands in.
@@ -826,14 +847,17 @@ struct LoopbackWorld::State {
             // The skills bar's record (33): the three mouse buttons' skills (left, middle,
             // right), then the five skill keys', each 16-bit little-endian. The starting
             // skill is on the left button and the first key: a left click on a monster
-            // strikes it (on open ground the left button still walks), as Q does.
+            // strikes it (on open ground the left button still walks), as Q does; the
+            // shooting skill is on the second key (W).
             const uint16_t skill = player.skills.front().first;
+            const uint16_t shot = player.skills.size() > 1 ? player.skills[1].first : 0;
             ByteWriter w;
             w.U8(33);
             w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
             for (int i = 0; i < 4; ++i) w.U8(0);
             w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
-            for (int i = 0; i < 8; ++i) w.U8(0);
+            w.U8(static_cast<uint8_t>(shot)).U8(static_cast<uint8_t>(shot >> 8));
+            for (int i = 0; i < 6; ++i) w.U8(0);
             messages.push_back(w);
         }
         // The area's banner, raised and taken down as a server does once the client is in.
@@ -1149,6 +1173,14 @@ struct LoopbackWorld::State {
         return dx * dx + dy * dy <= int64_t{options.reach} * options.reach;
     }
 
+    // A monster strikes with its "Melee", or spits from out of reach when the world lets it.
+    uint16_t BlowOf(const Object& monster)
+    {
+        if (!options.spit || InReach(monster)) return kMeleeSkill;
+        Say("spits " + std::to_string(monster.id));
+        return kSpitSkill;
+    }
+
     // Each monster in the fight strikes: its blow, then the player's life as it left it.
     // The blow that takes the last life kills the character: the server's word that the
     // player died (35) follows, and the client shows its death screen.
@@ -1159,7 +1191,7 @@ struct LoopbackWorld::State {
             if (monster.dead || !(monster.fighting || InReach(monster)) || player.dead) continue;
             player.life = std::max(0, player.life - options.strike);
             Say("struck " + std::to_string(monster.id) + " " + std::to_string(player.life));
-            const std::vector<Bytes> blow = StartAction(monster, kMeleeSkill, player);
+            const std::vector<Bytes> blow = StartAction(monster, BlowOf(monster), player);
             const std::vector<Bytes> life = LifeChange(player);
             out.insert(out.end(), blow.begin(), blow.end());
             out.insert(out.end(), life.begin(), life.end());
@@ -1370,12 +1402,21 @@ std::vector<uint32_t> LoopbackWorld::GroundItemIds() const
     return ids;
 }
 
+bool AddAreaStat(WorldOptions& options, uint16_t id, int32_t value)
+{
+    const auto at = std::find_if(options.areaStats.begin(), options.areaStats.end(),
+                                 [&](const auto& pair) { return pair.first >= id; });
+    if (at != options.areaStats.end() && at->first == id) return false;
+    options.areaStats.insert(at, {id, value});
+    return true;
+}
+
 Script LoopbackWorld::MakeScript()
 {
     State& state = *state_;
     Script script;
     script.push_back(InstanceScripts::AwaitLogin(
-        state.login, {AreaMessage(state.options.areaHash, state.options.seed, 0, {}, {})}));
+        state.login, {AreaMessage(state.options.areaHash, state.options.seed, 0, {}, state.options.areaStats)}));
     ScriptStep arrival = InstanceScripts::AwaitTerrainHashes(state.login, state.Arrival());
     arrival.check = [&state, check = std::move(arrival.check)](PeerConnection& connection) {
         check(connection);

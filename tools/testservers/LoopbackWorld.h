@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content);
 // Whether the content has skill level rows ("Data/GrantedEffectsPerLevel.dat"). Raises
 // PeerFailure for a malformed table.
 bool HasSkillLevels(const ContentFolders& content);
+// The row of the content's GrantedEffectsPerLevel.dat that holds level 1 of the granted
+// effect of that Id (GrantedEffects.dat); none when the content has no such level.
+std::optional<uint16_t> FirstLevelRowOf(const ContentFolders& content, std::u16string_view effect);
 
 // The character experience at which a level starts ("Data/ExperienceLevels.dat"); 0 for
 // level 1, for a level the table lacks or without the table. Raises PeerFailure for a
@@ -131,7 +135,17 @@ struct WorldOptions {
     int32_t strike = 10;
     uint32_t strikeEvery = 4;
     int32_t reach = 30;
+    // A monster in the fight that the player stands out of reach of spits at it (its
+    // innate "RootSpiderSpit") rather than striking.
+    bool spit = false;
+    // The area's stats, sent with the area (1042 not 0: the client lays it out as a
+    // labyrinth; 1041: its size increase in percent).
+    PeerStats areaStats;
 };
+
+// Adds a stat to the area's stats, kept in ascending ids as the client reads them; false
+// (and nothing added) for an id already there.
+bool AddAreaStat(WorldOptions& options, uint16_t id, int32_t value);
 
 // One line of what the world heard and did, for the person or test watching (keep-alives are
 // answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE" (a monster hit the
@@ -185,6 +199,10 @@ inline constexpr char16_t kMonsterType[] = u"Metadata/Critters/Sample/Beetle";
 // this skill id on the content's first level row (the first skill at level 1), on the
 // skills bar's first key.
 inline constexpr uint16_t kStartingSkill = 1;
+// The skill that shoots, given beside it when the content has its level rows: this
+// skill id on the first level of the "Fireball" effect, on the skills bar's second key.
+inline constexpr uint16_t kShootingSkill = 2;
+inline constexpr char16_t kShootingEffect[] = u"Fireball";
 // The level of the world's monsters (the derived type "ID@1").
 inline constexpr uint8_t kMonsterLevel = 1;
 inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";

@@ -5,6 +5,7 @@
 #include "actions/TargetSearch.h"
 #include "actions/projectiles/ProjectileGeometry.h"
 #include "app/Random.h"
+#include "app/Strings.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
 #include "objects/Animated.h"
@@ -228,9 +229,10 @@ void ProjectileAction::LaunchProjectileObject(float eventElevation, Utility::Poi
         return;
     }
     place->AddListener(this);
-    // The flight animation is shown once projectile objects are drawn.
+    // Awake, the object is drawn and its clips advance with the world.
     Game::WorldObjectManager& manager = projectileObject->GetWorld().GetObjectManager();
     if (manager.IsAsleep(projectileObject->Id())) manager.Wake(projectileObject->Id());
+    PlayFlightAnimation(Utility::NarrowString(projectileRow->FlightAnimation));
     LaunchProjectile(flight.destination, UsesHeight() ? flight.destinationHeight : Game::NoHeight, speed, 1);
 }
 
@@ -319,8 +321,18 @@ void ProjectileAction::PlayFlightAnimation(std::string_view name)
     if (Game::AnimationController* controller = ProjectileController()) controller->PlayByName(name, 1.0f);
 }
 
+bool ProjectileAction::PlayImpactAnimation()
+{
+    Game::AnimationController* controller = ProjectileController();
+    if (controller == nullptr) return false;
+    AddAnimationListener();
+    if (!projectileRow || projectileRow->ImpactAnimation.empty()) return false;
+    return controller->PlayByName(Utility::NarrowString(projectileRow->ImpactAnimation), 1.0f);
+}
+
 void ProjectileAction::OnProjectileAnimationFinished()
 {
+    // The object's destruction then ends the action.
     if (projectileObject != nullptr) DiscardObject(*projectileObject);
 }
 
@@ -406,16 +418,21 @@ void ProjectileAction::FinishProjectile(bool flag)
 
 void ProjectileAction::FinishStopped(bool flag)
 {
+    const bool impact = PlayImpactAnimation();
     OnProjectileFinished(flag);
     if (sharedHitSetOwner && --sharedHitSetOwner->hitSetUsers == 0) actor->RemoveBackgroundAction(*sharedHitSetOwner);
     sharedHitSetOwner = nullptr;
-    EndFlight();
+    // The projectile stays while its impact clip plays, and goes when the clip ends. One
+    // that plays none goes now: a flight clip left playing (no impact clip named, or
+    // none of that name) loops and would hold the projectile where it stopped for as
+    // long as it stays awake.
+    const Game::AnimationController* controller = ProjectileController();
+    if (!impact || controller == nullptr || controller->CurrentIndex() == -1) EndFlight();
 }
 
 void ProjectileAction::EndFlight()
 {
-    // No impact animation is shown yet, so the projectile ends with its stop. The actor
-    // may destroy this action at once: nothing follows the removal.
+    // The actor may destroy this action at once: nothing follows the removal.
     if (projectileObject != nullptr) {
         Game::GameObject& object = *projectileObject;
         DetachProjectileObject();
@@ -522,7 +539,18 @@ Game::GameObject* ProjectileAction::FindImpactTarget(Utility::Point center, std:
     return best;
 }
 
-void ProjectileAction::ApplyProjectileHit() { FinishStrike(); }
+void ProjectileAction::ApplyProjectileHit()
+{
+    // The hits land where the projectile is.
+    const Game::Positioned* place = ProjectilePositioned();
+    if (place == nullptr) {
+        FinishStrike();
+        return;
+    }
+    const Utility::PointF at = place->Drawn();
+    const Game::HitImpact impact{at.x, at.y, place->GetZ()};
+    FinishStrike(&impact);
+}
 
 void ProjectileAction::PlayActionAnimation(uint32_t kind, float duration)
 {

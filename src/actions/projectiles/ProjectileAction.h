@@ -74,7 +74,8 @@ public:
     virtual bool UsesBowStats() const { return false; }
     // What the projectile object's animation controller tells a registered action.
     virtual void OnProjectileAnimationEvent(const Game::AnimationEventBase& event) { (void)event; }
-    // The object's animation has finished: the object goes, and the action with it.
+    // An animation of the object's controller has finished while this action listens
+    // (the impact clip, at the end): the object goes, and the action with it.
     virtual void OnProjectileAnimationFinished();
 
     // Creates `count` projectile objects and their child actions. Counts of 0 or less
@@ -95,8 +96,9 @@ public:
     bool RollPierce(const Game::Positioned& touched) const;
     // The flight has ended (arrived) or was blocked or stopped.
     void OnProjectileStopped(bool arrived);
-    // Ends the projectile without an impact: OnProjectileFinished with the flag, then
-    // the object and the action go. Nothing after the first end.
+    // Ends the projectile without resolving a hit: the impact clip, OnProjectileFinished
+    // with the flag, then the object and the action go once the clip has played.
+    // Nothing after the first end.
     void FinishProjectile(bool flag);
     // True when no new projectile took over.
     bool ResolveImpact(Game::GameObject* target, bool pierced);
@@ -104,7 +106,7 @@ public:
     // yet hit; null when there is none.
     Game::GameObject* FindImpactTarget(Utility::Point center, std::span<Game::GameObject* const> exclusions);
     // The hit of the projectile line: the strike index goes up and the line's pending
-    // hits up to the old index are applied.
+    // hits up to the old index are applied, as landed where the projectile is.
     void ApplyProjectileHit();
     // Registers with (or leaves) the projectile object's animation controller; nothing
     // without an object, an Animated component or a controller.
@@ -113,6 +115,9 @@ public:
     // Plays the named animation on the projectile object; nothing when it has no
     // controller or no such animation.
     void PlayFlightAnimation(std::string_view name);
+    // At the stop: listens to the projectile object's controller and plays the row's
+    // impact clip; true when that clip now plays.
+    bool PlayImpactAnimation();
     Game::AnimationController* ProjectileController() const;
 
     // Faces the target and plays the animation kind for that long.
@@ -163,14 +168,13 @@ private:
     void OnProjectileObjectDestroyed(Game::GameObject* object);
     void OnProjectileObjectAsleep(Game::GameObject* object);
     void DetachProjectileObject();
-    // The end after the stop was taken: OnProjectileFinished, the shared hit set let go,
-    // the flight ended.
+    // The end after the stop was taken: the impact clip, OnProjectileFinished, the
+    // shared hit set let go, and the flight ended unless the clip plays.
     void FinishStopped(bool flag);
     // Appends a clone to the actor's running children with the next child index.
     ProjectileAction& SpawnChild(uint8_t index);
     Game::GameObject& CreateProjectileObject(const Game::GameObjectTypeHandle& type, float scale);
-    // The stop is handled once; the impact animation is not shown yet, so the child
-    // ends at once.
+    // The object and the child action go.
     void EndFlight();
     Utility::PointF ProjectileDrawn() const;
     float ElevationAt(Utility::PointF p) const;

@@ -168,6 +168,13 @@ void TotemFireSpray::OnProjectileAnimationEvent(const Game::AnimationEventBase& 
     if (EventIdOf(event) == EventId::Contact) hitFlags = 0;
 }
 
+void TotemFireSpray::OnProjectileFinished(bool arrived)
+{
+    SpellProjectile::OnProjectileFinished(arrived);
+    if (animationListening != 0) return;
+    if (Game::AnimationController* controller = ProjectileController()) controller->ForgetCurrent();
+}
+
 ShadowProjectiles::ShadowProjectiles(Game::Actor& actor_, Skill* skill_)
     : SpellProjectile(actor_, skill_, NameId16("ShadowProjectiles"), SpellProjectileKind::ShadowProjectiles)
 {

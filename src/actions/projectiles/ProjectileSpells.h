@@ -76,6 +76,8 @@ public:
     std::wstring GetProjectileObjectPath() const override;
     void LaunchProjectile(Utility::Point destination, int32_t height, float speed, uint32_t layer) override;
     void OnProjectileAnimationEvent(const Game::AnimationEventBase& event) override;
+    // A spray whose object's controller does not tell it leaves no clip running there.
+    void OnProjectileFinished(bool arrived) override;
 
 protected:
     TotemFireSpray(const TotemFireSpray& other) = default;

@@ -5,7 +5,7 @@
 #include "ingame/ClientWorld.h"
 #include "ingameui/hud/BuffBar.h"
 #include "ingameui/hud/CornerMap.h"
-#include "ingameui/hud/GemLevelUp.h"
+#include "ingameui/items/GemLevelUp.h"
 #include "ingameui/hud/MinimapView.h"
 #include "ingameui/hud/MinionFrames.h"
 #include "ingameui/hud/PartyFrames.h"

@@ -14,7 +14,7 @@
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/GameCursor.h"
-#include "ingameui/hud/GemLevelUp.h"
+#include "ingameui/items/GemLevelUp.h"
 #include "ingameui/hud/HudNoticeTexts.h"
 #include "ingameui/hud/MinimapView.h"
 #include "ingameui/hud/MinionFrames.h"

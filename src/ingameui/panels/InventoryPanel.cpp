@@ -1,6 +1,7 @@
 // The inventory panel's grids, their places and the weapon swap buttons.
 #include "ingameui/panels/InventoryPanel.h"
 
+#include "ingameui/items/GemLevelUp.h"
 #include "ingameui/items/ItemGrids.h"
 #include "network/instance/InstanceSession.h"
 #include "ui/controls/ClickableFrame.h"
@@ -75,8 +76,7 @@ InventoryPanel::InventoryPanel()
                   L"Art/2DArt/UIImages/InventoryPanel/UpperBackground")
 {
     SetName(L"InventoryPanel");
-    // The HUD's gem level-up list lives with the HUD; this is the place it takes here.
-    auto gems = std::make_unique<Frame>();
+    auto gems = std::make_unique<GemLevelUpButtonList>();
     gems->SetName(L"GemLevelUpList");
     gemList_ = gems.get();
     Children().Append(gems.release());
@@ -109,11 +109,11 @@ void InventoryPanel::SetSession(Network::InstanceSession* session)
         session_->WeaponSetChanged.Remove(this, &InventoryPanel::OnWeaponSetChanged);
         Children().DeleteAllOfType(ItemContainer::TypeId, true);
         grids_.fill(nullptr);
-        while (gemList_->Children().Count() > 0) gemList_->Children().Delete(gemList_->Children().At(0));
     }
     session_ = session;
     if (session_ == nullptr) {
         Layout();
+        gemList_->SetPlayer(nullptr);
         return;
     }
     session_->WeaponSetChanged.Add(this, &InventoryPanel::OnWeaponSetChanged);
@@ -140,6 +140,7 @@ void InventoryPanel::SetSession(Network::InstanceSession* session)
     Children().MoveToBack(rightSwap_);
     for (Slot slot : kChildOrder) Children().Append(made[static_cast<size_t>(slot)].release());
     Layout();
+    gemList_->SetPlayer(session_);
 }
 
 void InventoryPanel::Layout()

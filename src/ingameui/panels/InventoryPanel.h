@@ -1,6 +1,6 @@
 // The inventory panel: the local player's equipment slots, flasks and main inventory as
-// item grids bound to the session's own inventory set, and the two weapon swap buttons
-// above the weapon grids. The grids are made at every binding to a session and bound to
+// item grids bound to the session's own inventory set, the two weapon swap buttons
+// above the weapon grids and the row of level-up buttons of its ready gems. The grids are made at every binding to a session and bound to
 // the inventory ids that fill the slots at that moment.
 #pragma once
 
@@ -16,6 +16,7 @@ class InstanceSession;
 namespace UI {
 
 class ButtonBase;
+class GemLevelUpButtonList;
 class ItemContainer;
 
 class InventoryPanel : public InGamePanel {
@@ -43,7 +44,7 @@ public:
     ItemContainer* Grid(Slot slot) const { return grids_[static_cast<size_t>(slot)]; }
     ButtonBase& LeftSwapButton() const { return *leftSwap_; }
     ButtonBase& RightSwapButton() const { return *rightSwap_; }
-    Frame& GemLevelUpList() const { return *gemList_; }
+    GemLevelUpButtonList& GemLevelUpList() const { return *gemList_; }
     // The weapon-set image the buttons show now.
     static const wchar_t* SwapImageFor(uint8_t weaponSet);
 
@@ -54,7 +55,7 @@ private:
     void OnLayoutNeeded(Control*) { Layout(); }
 
     std::array<ItemContainer*, GridCount> grids_{};
-    Frame* gemList_ = nullptr;
+    GemLevelUpButtonList* gemList_ = nullptr;
     ButtonBase* leftSwap_ = nullptr;
     ButtonBase* rightSwap_ = nullptr;
     Network::InstanceSession* session_ = nullptr;

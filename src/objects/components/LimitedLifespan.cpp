@@ -41,8 +41,10 @@ void LimitedLifespan::OnAnimationComplete(AnimationController&, int32_t)
     if (object.PendingRemoval()) return;
     // During the manager's walk the removal waits for the walk's deferred sleep.
     WorldObjectManager& manager = object.GetWorld().GetObjectManager();
-    if (manager.IsAwake(object.Id()) && !manager.HasPendingSleep(object.Id())) manager.Sleep(object.Id());
-    object.RequestRemoval();
+    const uint32_t id = object.Id();
+    if (manager.IsAwake(id) && !manager.HasPendingSleep(id)) manager.Sleep(id);
+    // The sleep's handlers may have had it destroyed already.
+    if (manager.Find(id) != nullptr) object.RequestRemoval();
 }
 
 }  // namespace Game

@@ -79,7 +79,8 @@ void ObjectMessageHandler::Remove(Network::SocketStream& stream)
     GameObject* object = manager.Find(objectId);
     if (object == nullptr) return;
     if (manager.IsAwake(objectId)) manager.Sleep(objectId);
-    object->RequestRemoval();
+    // The sleep's handlers may have had it destroyed already.
+    if (manager.Find(objectId) != nullptr) object->RequestRemoval();
 }
 
 }  // namespace Game

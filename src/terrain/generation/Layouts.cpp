@@ -1,6 +1,6 @@
-// The layout steps: the dungeon tiling and outer fill, map completion and the
-// walkable-area check, room placement on dungeon graphs and the outdoor layout; the
-// labyrinth, not built yet, refuses.
+// The layout steps: the labyrinth settings of dungeon graphs, the dungeon tiling and
+// outer fill, map completion and the walkable-area check, room placement on dungeon
+// graphs and the outdoor layout.
 #include "terrain/generation/Layouts.h"
 
 #include "terrain/GenerationErrors.h"
@@ -13,11 +13,6 @@
 namespace Terrain::Generation {
 
 namespace {
-
-[[noreturn]] void Unbuilt(const wchar_t* what)
-{
-    throw CriticalTerrainGenerationError() << what << L" is not built yet";
-}
 
 Dungeon::TileMapView ViewOf(GenerationContext& context, const MapRect& rect)
 {
@@ -32,9 +27,9 @@ Dungeon::TileMapView ViewOf(GenerationContext& context, const MapRect& rect)
 
 }  // namespace
 
-void GameLayoutSteps::ApplyLabyrinth(GenerationContext&, DungeonGraph&)
+void GameLayoutSteps::ApplyLabyrinth(GenerationContext&, DungeonGraph& graph)
 {
-    Unbuilt(L"The labyrinth layout");
+    Terrain::ApplyLabyrinth(graph);
 }
 
 DungeonRoomLayout GameLayoutSteps::PlaceDungeonRooms(GenerationContext& context, DungeonGraph& graph,

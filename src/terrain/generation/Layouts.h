@@ -1,8 +1,8 @@
-// The layout steps the game generates with: rooms are placed on dungeon graphs, room
-// lists and placed rooms are tiled by the dungeon tiling, the outside of a dungeon is
-// filled, the map is completed to its border and the walkable area is checked; outdoor
-// graphs are laid out by the outdoor generator. The labyrinth is not built yet: it
-// fails with a critical generation error.
+// The layout steps the game generates with: a labyrinthine area's dungeon graphs get
+// the labyrinth settings, rooms are placed on dungeon graphs, room lists and placed
+// rooms are tiled by the dungeon tiling, the outside of a dungeon is filled, the map is
+// completed to its border and the walkable area is checked; outdoor graphs are laid
+// out by the outdoor generator.
 #pragma once
 
 #include "terrain/Topology.h"

@@ -86,6 +86,7 @@ inline Data::TableWriter PassivesTable()
         passives.RefList(r, 8, row.stats);
         for (size_t i = 0; i < row.values.size(); ++i) passives.I32(r, static_cast<uint32_t>(16 + 4 * i), row.values[i]);
         passives.U32(r, 32, row.graphId);
+        passives.String(r, 36, std::wstring(L"Name of ") + row.id);
         passives.RefList(r, 40, row.classes);
     }
     return passives;

@@ -3,6 +3,7 @@
 #include "ingameui/panels/InventoryPanel.h"
 
 #include "HudFixture.h"
+#include "ingameui/items/GemLevelUp.h"
 #include "ingameui/items/ItemGrids.h"
 #include "platform/Text.h"
 #include "ui/controls/ClickableFrame.h"

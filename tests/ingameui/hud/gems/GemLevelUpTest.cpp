@@ -1,7 +1,7 @@
 // The gem level-up notices and the inventory panel's level-up buttons over a session
 // without a socket and real gem content: which gems show and how, the requests a click
 // and a right press send, and how the lists follow inventories, events and attributes.
-#include "ingameui/hud/GemLevelUp.h"
+#include "ingameui/items/GemLevelUp.h"
 
 #include "GemFixture.h"
 #include "ingameui/hud/HudResources.h"

@@ -1,9 +1,16 @@
 // The gem-ready notice: the in-game UI bound to a session whose equipped gem reaches the
 // end of its level from the server's gem experience: a chat line, the button's sound and
-// the effect of the gem's colour on the local player; and the colour rule itself.
+// the effect of the gem's colour on the local player; the inventory panel's row of
+// level-up buttons; and the colour rule itself.
 #include "GemFixture.h"
 #include "ingameui/hud/HudNoticeTexts.h"
 #include "ingameui/hud/InGameUI.h"
+#include "ingameui/items/GemLevelUp.h"
+#include "ingameui/items/ItemTooltip.h"
+#include "ingameui/panels/InventoryPanel.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Picture.h"
+#include "ui/controls/Popup.h"
 #include "ingameui/social/ChatWindow.h"
 #include "platform/Text.h"
 #include "support/ui/HudHarness.h"
@@ -92,6 +99,49 @@ TEST_F(GemReady, AGemReachingTheEndOfItsLevelGivesALineTheSoundAndItsColoursEffe
         EXPECT_EQ(hud_->parts.chat->messages.size(), before + 1);
         EXPECT_EQ(hud_->parts.sounds.size(), 1u);
     }
+}
+
+TEST_F(GemReady, TheInventoryPanelShowsAReadyGemsButtonThatAsksToLevelIt)
+{
+    auto holder = Holder({kReadyAtFive, 2400});
+    Equip(kInventory, 1, holder);
+    auto& panel = dynamic_cast<UI::InventoryPanel&>(*hud_->Panel(UI::HudPanel::Inventory));
+    UI::GemLevelUpButtonList& row = panel.GemLevelUpList();
+    EXPECT_EQ(row.GetParent(), &panel);
+
+    // Level 6 asks for strength 20: one short, the button is grey and a click sends nothing.
+    const struct {
+        int32_t strength;
+        float saturation;
+        const wchar_t* tooltip;
+        TestSessions::Bytes sent;
+    } cases[] = {
+        {20, 1.0f, L"Click to level up this Ember gem", Request(22, kInventory, kHolder, 0)},
+        {19, 0.0f, L"You can't level up this gem because you don't meet the requirements", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strength);
+        SetStrength(c.strength);
+        hud_->ui->BindPlayer(session_.get(), &world_);
+        Sent();
+        // Only the ready gem has a button; 2400 is short of its threshold.
+        const auto buttons = row.Buttons();
+        ASSERT_EQ(buttons.size(), 1u);
+        UI::GemLevelUpButton& button = *buttons[0];
+        EXPECT_EQ(button.Slot().gem, GemAt(*holder, 0));
+        EXPECT_EQ(button.GetParent(), &row);
+        EXPECT_TRUE(button.Icon().IsVisible());
+        EXPECT_NE(dynamic_cast<const UI::ItemTooltip*>(button.Icon().GetTooltipPart(0)), nullptr);
+        EXPECT_EQ(button.GetSaturation(), c.saturation);
+        EXPECT_EQ(button.ButtonTooltip().GetText(), c.tooltip);
+        button.InnerButton().OnClicked();
+        EXPECT_EQ(Sent(), c.sent);
+    }
+    // Unbound, the row is empty and follows no inventory.
+    hud_->ui->BindPlayer(nullptr, nullptr);
+    EXPECT_TRUE(row.Buttons().empty());
+    Place(*session_->Inventories(0).FindInventory(kInventory), Holder({kReadyAtFive}), 41, 1);
+    EXPECT_TRUE(row.Buttons().empty());
 }
 
 TEST(GemColours, TheAttributeAskedMostGivesTheColourAndTheColourTheEffectRow)

@@ -1,6 +1,7 @@
 // The gem level-up notices and buttons.
-#include "ingameui/hud/GemLevelUp.h"
+#include "ingameui/items/GemLevelUp.h"
 
+#include "ingameui/items/ItemControls.h"
 #include "ingameui/items/ItemTooltip.h"
 #include "items/Components.h"
 #include "items/Item.h"
@@ -261,6 +262,7 @@ GemLevelUpNotice::GemLevelUpNotice(Network::InstanceSession* session, const GemS
     icon_ = icon.get();
     Children().Append(icon.release());
     icon_->SetMouseEnabled(true);
+    icon_->SetImage(ItemArt(*slot_.gem), false);
 
     button_ = AppendGemButton(*this, kGemButtonNormalArt, kGemButtonNormalArt, kGemButtonHoverArt);
     button_->Clicked.Add(this, &GemLevelUpNotice::OnLevelUpClicked);
@@ -471,6 +473,7 @@ GemLevelUpButton::GemLevelUpButton(Network::InstanceSession* session, const GemS
     icon_ = icon.get();
     Children().Append(icon.release());
     icon_->SetMouseEnabled(true);
+    icon_->SetImage(ItemArt(*slot_.gem), false);
     icon_->SetSize(button_->GetWidth(), button_->GetHeight());
     icon_->ApplyHorizontalAnchor(kAnchorCentre, 0.0f);
     icon_->SetY(button_->GetY() + button_->GetHeight());
