@@ -134,6 +134,36 @@ TEST_F(SessionItems, InventoryMessagesGoToTheSetTheirByteNames)
     }
 }
 
+TEST_F(SessionItems, ItemsOfTypesTheRegisterLacksReadAsNoneAndPlayGoesOn)
+{
+    EnterGame();
+    std::vector<std::pair<std::wstring, size_t>> lines;
+    session_->ChatReceived.AddFixed([&](const std::wstring& sender, const std::wstring& text,
+                                        const std::vector<Items::ChatLink>& links, uint8_t) {
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0].key, 2u);
+        EXPECT_EQ(links[0].item.item, nullptr);
+        lines.push_back({sender + L":" + text, links.size()});
+    });
+    // A chat line linking an item of type 0xDEADBEEF, which only its type id stands for;
+    // then inventory 7 made with such an entry at (0, 0), and a change adding another at
+    // (1, 1).
+    TestPeers::ByteWriter bytes;
+    bytes.U8(5).WideString(u"bob").WideString(u"see").U8(0).U8(1).U32(2).U32(0xDEADBEEF);
+    bytes.U8(82).U8(1).U32(7).U8(0).U8(3).U8(2).U8(2).U8(0).U8(0).U8(0).U32(1).U32(3).U8(0).U8(0).U32(0xDEADBEEF);
+    bytes.U8(1).U8(0);
+    bytes.U8(81).U8(1).U32(7).U32(9).U32(0).U32(1).U32(4).U8(1).U8(1).U32(0xDEADBEEF);
+    Receive(bytes);
+    Tick();
+    EXPECT_EQ(lines, (std::vector<std::pair<std::wstring, size_t>>{{L"bob:see", 1}}));
+    const auto grid = session_->Inventories(1).FindInventory(7);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ChangeWord(), 9u);
+    EXPECT_TRUE(grid->Placements().empty());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 1}}) EXPECT_EQ(grid->ItemIdAt(x, y), 0u);
+    EXPECT_EQ(session_->GetState(), Network::InstanceSession::InGame);
+}
+
 TEST_F(SessionItems, GemExperienceStopsOneBelowTheNextLevelInEquipmentOnly)
 {
     EnterGame();
