@@ -129,7 +129,7 @@ void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentI
     if (const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned()); positioned && tileMap_)
         tileMap_->UpdateActiveWindow(positioned->Position().x, positioned->Position().y);
     if (const auto* component = Game::GetPlayerComponent(*player)) {
-        localCharacter_ = std::wstring(component->Type().className);
+        localClass_ = component->Type().characterClass;
         const uint32_t value = component->StateByte();
         critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
     }
@@ -487,19 +487,10 @@ void ClientWorld::OnTextAudioRequested(const std::wstring& speaker, const std::w
             return;
         }
     }
-    const Data::DataTable<Data::NPCTextAudio_Row>& table = *textAudio_;
-    const Data::NPCTextAudio_Row* row = ChooseTextAudioLine(
-        id, table.RowCount(),
-        [&](const std::wstring& key) -> const Data::NPCTextAudio_Row* {
-            const auto found = table.FindById(key);
-            return found ? &*found : nullptr;
-        },
-        [&](const Data::NPCTextAudio_Row& line) { return line.Character->Id == localCharacter_; });
-    if (row == nullptr) {
-        if (!table.FindById(id))
-            Utility::LogMessage(L"No such NPCTextAudio found: " + id, 586, Utility::LogLevel::Crit);
-        return;
-    }
+    const Data::NpcLineChoice choice = Data::ChooseNpcLine(*textAudio_, id, localClass_);
+    if (choice.missing) Utility::LogMessage(L"No such NPCTextAudio found: " + id, 586, Utility::LogLevel::Crit);
+    if (!choice.line) return;
+    const Data::NPCTextAudio_Row* row = &*choice.line;
     if (!row->Text.empty()) speechLineEvent.Invoke(speaker, std::wstring(row->Text), 0u);
     if (!row->Audio.empty()) audioRequested.Invoke(std::wstring(row->Audio), points, delayMs, volume);
 }
