@@ -287,10 +287,11 @@ void ClientWorld::ApplyWaterSettings()
     if (scene_ == nullptr) return;
     const Renderer::WaterSettings& w = settings_->water;
     scene_->waterColour.value = {w.red, w.green, w.blue, w.alpha};
-    scene_->waterScale.value = {w.scale1, w.scale2, 0.0f, 0.0f};
+    // The first layer's coordinates scale by xy, the second's by zw.
+    scene_->waterScale.value = {w.scale1, w.scale1, w.scale2, w.scale2};
     scene_->waterMovement.value = {std::sin(w.direction1) * w.speed1, std::cos(w.direction1) * w.speed1,
                                    std::sin(w.direction2) * w.speed2, std::cos(w.direction2) * w.speed2};
-    scene_->waterSpec.value = w.specular;
+    scene_->waterSpec.value = {w.specular, w.specular, w.specular, w.specular};
 }
 
 void ClientWorld::Activate(Renderer::CullingQuadtree& geometry, Renderer::CullingQuadtree&, Renderer::Scene& scene)

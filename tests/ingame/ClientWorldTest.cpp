@@ -481,6 +481,24 @@ TEST_F(ClientWorlds, AnNpcSaysTheClassLineOfTheLocalPlayersClassNumber)
     world_.SetTextAudioTable({});
 }
 
+// The water fragments move their first layer by water_scale's xy and the second by its
+// zw, and lift their waves by water_spec's w.
+TEST_F(ClientWorlds, WaterSettingsReachTheSceneAsTheWaterFragmentsReadThem)
+{
+    auto settings = std::make_unique<Renderer::EnvironmentSettings>();
+    settings->water.specular = 0.4f;
+    settings->water.scale1 = 0.01f;
+    settings->water.scale2 = 0.02f;
+    world_.SetEnvironment(std::move(settings), L"water.env");
+    Renderer::Scene scene;
+    Renderer::CullingQuadtree geometry{250, 0, 0, 2000, 2000}, lights{250, 0, 0, 2000, 2000};
+    world_.Activate(geometry, lights, scene);
+    const auto values = [](const Platform::D3DXVECTOR4& v) { return std::array<float, 4>{v.x, v.y, v.z, v.w}; };
+    EXPECT_EQ(values(scene.waterScale.value), (std::array<float, 4>{0.01f, 0.01f, 0.02f, 0.02f}));
+    EXPECT_EQ(values(scene.waterSpec.value), (std::array<float, 4>{0.4f, 0.4f, 0.4f, 0.4f}));
+    world_.Deactivate(geometry, lights, scene);
+}
+
 TEST_F(ClientWorlds, TimedEffectsOnTheLocalPlayerFadeTheScreenOutAndBackIn)
 {
     Game::GameObject& hero = Make(L"Metadata/Local", 460, 460);
