@@ -6,6 +6,8 @@
 #include "file/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
+#include "shaders/EffectFeatureClasses.h"
+#include "shaders/EffectFeatureRegistry.h"
 
 #include "TextureFiles.h"
 #include "support/ReportedErrors.h"
@@ -42,6 +44,38 @@ MeshTest::TileMeshFile RockTile(const std::wstring& mask)
 }
 
 }  // namespace
+
+// A material whose effect changes it to another, as the game reads it: the other
+// material comes from the same cache and its textures load with the device.
+TEST(GraphicsResources, AChangedMaterialLoadsItsTexturesWithTheDevice)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    std::filesystem::create_directories(dir / "Art");
+    TestSupport::WriteFileBytes(dir / "Art/b.dds", AnimationTest::DdsFile(device, 4));
+    WriteText(dir / "Art/stone.mat", L"Version 3\r\nColourTexture \"Art/b.dds\"\r\n");
+    WriteText(dir / "Art/changer.mat", L"Version 3\r\nEffect \"ChangeMat\" \"'Art/stone.mat'\"\r\n");
+    Renderer::InstallEffectFeatureFinder(GetTexture, GetMaterial);
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
+    {
+        auto changer = GetMaterial(L"Art/changer.mat");
+        ASSERT_EQ(changer->material.effectFeatures.size(), 1u);
+        const auto& change = dynamic_cast<const Renderer::ChangeMatFeature&>(*changer->material.effectFeatures[0]);
+        auto stone = GetMaterial(L"Art/stone.mat");
+        EXPECT_EQ(change.materialResource.Get(), stone.Get());
+        manager.OnDeviceCreated(device);
+        ASSERT_EQ(stone->material.colourTextures.size(), 1u);
+        ASSERT_TRUE(stone->material.colourTextures[0].texture);
+        EXPECT_NE(stone->material.colourTextures[0].texture->Texture(), nullptr);
+        manager.OnDeviceDestroyed();
+    }
+    Renderer::InstallEffectFeatureFinder({});
+    Materials::SetEffectFeatureFinder({});
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}
 
 TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
 {
