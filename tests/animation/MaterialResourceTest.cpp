@@ -77,6 +77,41 @@ TEST(GraphicsResources, AChangedMaterialLoadsItsTexturesWithTheDevice)
     std::filesystem::current_path(previous);
 }
 
+// A tile whose ground has vertex format 0 names no declaration: the declaration lookup
+// refuses it, reports it and the tile mesh does not load, with the device there or made
+// later.
+TEST(GraphicsResources, AGroundOfVertexFormatZeroIsReportedAndItsTileMeshFails)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    std::filesystem::create_directories(dir / "Art");
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
+    WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    MeshTest::TileMeshFile tile = RockTile(L"Art/a.dds");
+    tile.format = 0;
+    TestSupport::WriteFileBytes(dir / "Art/zero.tgt", tile.Write());
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
+    for (const bool deviceFirst : {true, false}) {
+        SCOPED_TRACE(deviceFirst);
+        TestSupport::ReportedErrors errors;
+        if (deviceFirst) {
+            manager.OnDeviceCreated(device);
+            EXPECT_THROW(GetTileMesh(L"Art/zero.tgt"), Resource::Exception);
+        } else {
+            auto mesh = GetTileMesh(L"Art/zero.tgt");
+            EXPECT_THROW(manager.OnDeviceCreated(device), Resource::Exception);
+            EXPECT_FALSE(mesh->mesh.groundDeclaration);
+        }
+        ASSERT_EQ(errors.texts().size(), 1u);
+        EXPECT_NE(errors.texts()[0].find("Invalid vertex type"), std::string::npos) << errors.texts()[0];
+        manager.OnDeviceDestroyed();
+        Resource::CollectGarbage(0);
+    }
+    std::filesystem::current_path(previous);
+}
+
 TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
 {
     TestSupport::TempDir dir;
