@@ -43,38 +43,50 @@ MeshTest::TileMeshFile RockTile(const std::wstring& mask)
     return tile;
 }
 
+// The test's folder as the current one, with "Art/a.dds" and "Art/rock.mat", whose
+// colour texture it is; resources are collected and the folder left when it goes.
+struct ArtFolder {
+    ArtFolder() : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir.Path());
+        std::filesystem::create_directories(dir / "Art");
+        TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
+        WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    }
+    ~ArtFolder()
+    {
+        Resource::CollectGarbage(0);
+        std::filesystem::current_path(previous);
+    }
+    TestSupport::TempDir dir;
+    std::filesystem::path previous;
+    Platform::Device device;
+};
+
 }  // namespace
 
 // A material whose effect changes it to another, as the game reads it: the other
 // material comes from the same cache and its textures load with the device.
 TEST(GraphicsResources, AChangedMaterialLoadsItsTexturesWithTheDevice)
 {
-    TestSupport::TempDir dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    Platform::Device device;
-    std::filesystem::create_directories(dir / "Art");
-    TestSupport::WriteFileBytes(dir / "Art/b.dds", AnimationTest::DdsFile(device, 4));
-    WriteText(dir / "Art/stone.mat", L"Version 3\r\nColourTexture \"Art/b.dds\"\r\n");
-    WriteText(dir / "Art/changer.mat", L"Version 3\r\nEffect \"ChangeMat\" \"'Art/stone.mat'\"\r\n");
+    ArtFolder art;
+    WriteText(art.dir / "Art/changer.mat", L"Version 3\r\nEffect \"ChangeMat\" \"'Art/rock.mat'\"\r\n");
     Renderer::InstallEffectFeatureFinder(GetTexture, GetMaterial);
     Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     {
         auto changer = GetMaterial(L"Art/changer.mat");
         ASSERT_EQ(changer->material.effectFeatures.size(), 1u);
         const auto& change = dynamic_cast<const Renderer::ChangeMatFeature&>(*changer->material.effectFeatures[0]);
-        auto stone = GetMaterial(L"Art/stone.mat");
-        EXPECT_EQ(change.materialResource.Get(), stone.Get());
-        manager.OnDeviceCreated(device);
-        ASSERT_EQ(stone->material.colourTextures.size(), 1u);
-        ASSERT_TRUE(stone->material.colourTextures[0].texture);
-        EXPECT_NE(stone->material.colourTextures[0].texture->Texture(), nullptr);
+        auto rock = GetMaterial(L"Art/rock.mat");
+        EXPECT_EQ(change.materialResource.Get(), rock.Get());
+        manager.OnDeviceCreated(art.device);
+        ASSERT_EQ(rock->material.colourTextures.size(), 1u);
+        ASSERT_TRUE(rock->material.colourTextures[0].texture);
+        EXPECT_NE(rock->material.colourTextures[0].texture->Texture(), nullptr);
         manager.OnDeviceDestroyed();
     }
     Renderer::InstallEffectFeatureFinder({});
     Materials::SetEffectFeatureFinder({});
-    Resource::CollectGarbage(0);
-    std::filesystem::current_path(previous);
 }
 
 // A tile whose ground has vertex format 0 names no declaration: the declaration lookup
@@ -82,26 +94,20 @@ TEST(GraphicsResources, AChangedMaterialLoadsItsTexturesWithTheDevice)
 // later.
 TEST(GraphicsResources, AGroundOfVertexFormatZeroIsReportedAndItsTileMeshFails)
 {
-    TestSupport::TempDir dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    Platform::Device device;
-    std::filesystem::create_directories(dir / "Art");
-    TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
-    WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    ArtFolder art;
     MeshTest::TileMeshFile tile = RockTile(L"Art/a.dds");
     tile.format = 0;
-    TestSupport::WriteFileBytes(dir / "Art/zero.tgt", tile.Write());
+    TestSupport::WriteFileBytes(art.dir / "Art/zero.tgt", tile.Write());
     Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     for (const bool deviceFirst : {true, false}) {
         SCOPED_TRACE(deviceFirst);
         TestSupport::ReportedErrors errors;
         if (deviceFirst) {
-            manager.OnDeviceCreated(device);
+            manager.OnDeviceCreated(art.device);
             EXPECT_THROW(GetTileMesh(L"Art/zero.tgt"), Resource::Exception);
         } else {
             auto mesh = GetTileMesh(L"Art/zero.tgt");
-            EXPECT_THROW(manager.OnDeviceCreated(device), Resource::Exception);
+            EXPECT_THROW(manager.OnDeviceCreated(art.device), Resource::Exception);
             EXPECT_FALSE(mesh->mesh.groundDeclaration);
         }
         ASSERT_EQ(errors.texts().size(), 1u);
@@ -109,7 +115,6 @@ TEST(GraphicsResources, AGroundOfVertexFormatZeroIsReportedAndItsTileMeshFails)
         manager.OnDeviceDestroyed();
         Resource::CollectGarbage(0);
     }
-    std::filesystem::current_path(previous);
 }
 
 TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
