@@ -578,7 +578,8 @@ Actions::CharacterPassiveSkills& InstanceSession::PassiveRecord()
 
 void InstanceSession::OnLevelChanged(int32_t level)
 {
-    PassiveRecord().SetLevel(static_cast<uint32_t>(std::max(level, 0)));
+    // Before the server's first allocation there is no record to count points from.
+    if (passiveSkills_) passiveSkills_->SetLevel(static_cast<uint32_t>(std::max(level, 0)));
 }
 
 void InstanceSession::OnInstanceTransfer(const InstanceTransferMessage& message)

@@ -316,9 +316,9 @@ public:
     // target send it.
     std::pair<int32_t, int32_t> CursorTarget() const;
     Game::Actor* LocalActor() const { return localActor_; }
-    // The local character's passive allocation: made at level 1 by the first message 23
-    // or level-up of the local player, whichever comes first (the graph it needs is
-    // loaded then); its level follows each. Null before.
+    // The local character's passive allocation: made by the first message 23 (the graph
+    // it needs is loaded then); its level follows each message 23 and every level-up of
+    // the local player. Null before.
     const Actions::CharacterPassiveSkills* PassiveSkills() const { return passiveSkills_.get(); }
     // Set 0 holds the local player's own inventories; set 1 the other set the server
     // names.
