@@ -147,8 +147,10 @@ struct TileMeshBuilder {
 
         if (variant == TileMeshVariant::D2 || groundSegments > 0) {
             const std::wstring name = kGroundVertexFormats[format].declaration;
-            if (name.empty()) FailFile(path, L"Invalid vertex type");
+            // Format 0 names no declaration: the lookup refuses it ("Invalid vertex
+            // type") and reports it as it does every name it cannot make.
             if (loaders.declaration) mesh.groundDeclaration = loaders.declaration(name);
+            else if (name.empty()) FailFile(path, L"Invalid vertex type");
         }
 
         mesh.normalIndexSize = normal.indexSize;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "actions/Action.h"
+#include "stats/StatLookup.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -18,6 +20,7 @@ class SocketStream;
 
 namespace Game {
 class GameObject;
+class StatsComponent;
 }
 
 namespace Actions {
@@ -31,7 +34,11 @@ public:
     virtual void AfterChange(ActionTable& table) { (void)table; }
 };
 
-class ActionTable {
+// A skill's own stats are layered over those of the object it comes from (the owner, or
+// the linked object): the table hears that object's stat changes and passes each on to
+// the lists layered over it, so that what reads a skill's stats hears the object's
+// changes too.
+class ActionTable : private Stats::StatChangeListener {
 public:
     // The owner is the actor's world object and the actor the one that owns the table
     // (both null for a table that reads no records); the two kinds are the Actor type's
@@ -90,6 +97,9 @@ public:
 private:
     void Remove(uint16_t skillId);
     void OnLinkedObjectDestroyed(Game::GameObject* object);
+    // Once per source object; nothing for one without stats.
+    void ListenToStatsOf(Game::GameObject& source);
+    void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override;
     template <class Call> void Tell(Call&& call)
     {
         const std::vector<ActionTableListener*> copy = listeners_;
@@ -106,6 +116,8 @@ private:
     std::vector<ActionTableListener*> listeners_;
     // The linked objects whose destruction the table listens to.
     std::set<uint32_t> linkedObjects_;
+    // The Stats components heard, by object id.
+    std::map<uint32_t, Game::StatsComponent*> heardStats_;
 };
 
 }  // namespace Actions

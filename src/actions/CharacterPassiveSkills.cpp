@@ -44,6 +44,14 @@ void CharacterPassiveSkills::SetAllocated(uint32_t level, uint32_t classNumber, 
     if (!IsValid()) throw Skills::InvalidCharacter();
 }
 
+void CharacterPassiveSkills::SetLevel(uint32_t level)
+{
+    if (level == level_) return;
+    level_ = level;
+    const std::vector<CharacterPassiveSkillsListener*> listeners = listeners_;
+    for (CharacterPassiveSkillsListener* listener : listeners) listener->OnPointsChanged(*this);
+}
+
 bool CharacterPassiveSkills::IsValid() const
 {
     if (allocated_.size() > uint32_t(level_ + bonusPoints_ - 1u)) return false;

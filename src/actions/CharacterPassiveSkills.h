@@ -45,6 +45,10 @@ public:
     void SetAllocated(uint32_t level, uint32_t classNumber, std::span<const uint16_t> ids, uint32_t bonusPoints,
                       uint32_t respecPoints);
 
+    // The character's level between two allocations from the server (a level-up): the
+    // listeners hear of a change.
+    void SetLevel(uint32_t level);
+
     // Not more ids than points, and every allocated id reachable from the root through
     // allocated nodes and the character's start node.
     bool IsValid() const;

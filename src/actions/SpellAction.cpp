@@ -2,6 +2,9 @@
 #include "actions/SpellAction.h"
 
 #include "actions/NameIds.h"
+#include "actions/SkillStats.h"
+#include "actions/TargetSearch.h"
+#include "terrain/TileMap.h"
 #include "objects/AnimationMetadata.h"
 
 namespace Actions {
@@ -34,6 +37,26 @@ void SpellAction::BeginCast()
 void SpellAction::DoAnimationEvent(const Game::AnimationEventBase& event)
 {
     if (EventIdOf(event) == EventId::Contact) OnCast(event);
+}
+
+bool SpellAction::TargetPointInSight() const
+{
+    const Terrain::TileMap* map = Map();
+    return map != nullptr && HasClearLineTo(*map, OwnerPosition(), targetPoint);
+}
+
+bool SpellAction::TargetPointStartCheck()
+{
+    if (Stat(SkillStat::CannotCast) != 0 || !Action::CanStart()) return false;
+    if (target != nullptr && !CastsInPlace()) return true;
+    const Terrain::TileMap* map = Map();
+    return map != nullptr && map->GetGridLayerValue(targetPoint.x, targetPoint.y, 0) != 0 && TargetPointInSight();
+}
+
+bool SpellAction::InPlaceLineStartCheck()
+{
+    if (target != nullptr && CastsInPlace() && !TargetPointInSight()) return false;
+    return Stat(SkillStat::CannotCast) == 0 && Action::CanStart();
 }
 
 }  // namespace Actions

@@ -35,6 +35,19 @@ public:
 
     // The granted effect's cast time; 0 for a skill without data.
     uint32_t CastTimeMs() const;
+
+    // The start checks many spells share. Casting allowed and the root check; then,
+    // unless the target is an object and the spell is not cast in place, the target point
+    // must be walkable and in sight.
+    bool TargetPointStartCheck();
+    // In place at a target object: the object must be in sight; then casting allowed
+    // and the root check.
+    bool InPlaceLineStartCheck();
+
+protected:
+    // The line from the owner to the target point passes the sight layer.
+    bool TargetPointInSight() const;
+    bool CastsInPlace() const { return (flags & ActionFlag::StandStill) != 0; }
 };
 
 }  // namespace Actions

@@ -129,7 +129,7 @@ void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentI
     if (const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned()); positioned && tileMap_)
         tileMap_->UpdateActiveWindow(positioned->Position().x, positioned->Position().y);
     if (const auto* component = Game::GetPlayerComponent(*player)) {
-        localCharacter_ = std::wstring(component->Type().className);
+        localClass_ = component->Type().characterClass;
         const uint32_t value = component->StateByte();
         critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
     }
@@ -287,10 +287,11 @@ void ClientWorld::ApplyWaterSettings()
     if (scene_ == nullptr) return;
     const Renderer::WaterSettings& w = settings_->water;
     scene_->waterColour.value = {w.red, w.green, w.blue, w.alpha};
-    scene_->waterScale.value = {w.scale1, w.scale2, 0.0f, 0.0f};
+    // The first layer's coordinates scale by xy, the second's by zw.
+    scene_->waterScale.value = {w.scale1, w.scale1, w.scale2, w.scale2};
     scene_->waterMovement.value = {std::sin(w.direction1) * w.speed1, std::cos(w.direction1) * w.speed1,
                                    std::sin(w.direction2) * w.speed2, std::cos(w.direction2) * w.speed2};
-    scene_->waterSpec.value = w.specular;
+    scene_->waterSpec.value = {w.specular, w.specular, w.specular, w.specular};
 }
 
 void ClientWorld::Activate(Renderer::CullingQuadtree& geometry, Renderer::CullingQuadtree&, Renderer::Scene& scene)
@@ -487,19 +488,10 @@ void ClientWorld::OnTextAudioRequested(const std::wstring& speaker, const std::w
             return;
         }
     }
-    const Data::DataTable<Data::NPCTextAudio_Row>& table = *textAudio_;
-    const Data::NPCTextAudio_Row* row = ChooseTextAudioLine(
-        id, table.RowCount(),
-        [&](const std::wstring& key) -> const Data::NPCTextAudio_Row* {
-            const auto found = table.FindById(key);
-            return found ? &*found : nullptr;
-        },
-        [&](const Data::NPCTextAudio_Row& line) { return line.Character->Id == localCharacter_; });
-    if (row == nullptr) {
-        if (!table.FindById(id))
-            Utility::LogMessage(L"No such NPCTextAudio found: " + id, 586, Utility::LogLevel::Crit);
-        return;
-    }
+    const Data::NpcLineChoice choice = Data::ChooseNpcLine(*textAudio_, id, localClass_);
+    if (choice.missing) Utility::LogMessage(L"No such NPCTextAudio found: " + id, 586, Utility::LogLevel::Crit);
+    if (!choice.line) return;
+    const Data::NPCTextAudio_Row* row = &*choice.line;
     if (!row->Text.empty()) speechLineEvent.Invoke(speaker, std::wstring(row->Text), 0u);
     if (!row->Audio.empty()) audioRequested.Invoke(std::wstring(row->Audio), points, delayMs, volume);
 }

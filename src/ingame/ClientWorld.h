@@ -49,32 +49,6 @@ PlayerLightFactors PlayerLightFactorsFor(float smoothedLife);
 // (render units); zero without a shown skeleton or such a bone.
 Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object);
 
-// The NPCTextAudio line a speaker says to the local player. A line for another
-// character is retried with the next variant: the id with its last character 1 made 2,
-// or "1" appended, then that last character counted up, until a line of the local
-// player's character is found, a lookup fails or a line names no character; at most as
-// many tries as the table has rows. `Row` has a `Character`; `lookup(id)` gives a row
-// pointer or null; `isLocal(row)` tells whether the row's character is the player's.
-template <class Lookup, class IsLocal>
-auto ChooseTextAudioLine(const std::wstring& id, size_t rowCount, Lookup lookup, IsLocal isLocal)
-    -> decltype(lookup(id))
-{
-    auto row = lookup(id);
-    if (row == nullptr || !row->Character || isLocal(*row)) return row;
-    std::wstring candidate = id;
-    if (!candidate.empty() && candidate.back() == L'1')
-        candidate.back() = L'2';
-    else
-        candidate += L'1';
-    for (size_t tries = 0; tries < rowCount; ++tries) {
-        auto next = lookup(candidate);
-        if (next == nullptr || !next->Character) return nullptr;
-        if (isLocal(*next)) return next;
-        ++candidate.back();
-    }
-    return nullptr;
-}
-
 // The character value that critters are chosen for: 7 (none) at program start, then
 // the value of the local player that the client world last named. An area loads before
 // its local player is named, so it takes the previous area's player.
@@ -172,8 +146,6 @@ public:
     const std::vector<std::unique_ptr<Audio::StreamedSound>>& OneShotSounds() const { return oneShots_; }
     // The NPCTextAudio table the lines are looked up in (default: the default manager's).
     void SetTextAudioTable(Data::TableHandle<Data::NPCTextAudio_Row> table) { textAudio_ = std::move(table); }
-    // The Characters Id of the local player's class (taken from its Player component).
-    void SetLocalCharacter(std::wstring id) { localCharacter_ = std::move(id); }
 
     // Makes the area's tile map (objects already placed stay where they are filed).
     ClientTileMap& CreateTileMap(int32_t widthTiles, int32_t heightTiles);
@@ -302,7 +274,9 @@ private:
     float spawnCountdown_ = 0.0f;
     std::function<void(float, bool)> fader_;
     Data::TableHandle<Data::NPCTextAudio_Row> textAudio_;
-    std::wstring localCharacter_;
+    // The local player's class number, which picks the class lines of NPC speech; -1
+    // before a player is named.
+    int32_t localClass_ = -1;
     std::unique_ptr<ClientTileMap> tileMap_;
     std::unique_ptr<Audio::StreamedSound> ambientSound_;
     std::vector<std::unique_ptr<Audio::StreamedSound>> oneShots_;

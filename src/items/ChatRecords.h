@@ -1,7 +1,6 @@
 // The body of a chat message with linked items: two texts, a flags byte and at most 255
-// links, each a text position and the item itself (an item of a type the register does
-// not know raises, since its length is unknown); and the digest the chat window keeps of
-// a line.
+// links, each a text position and the item itself (empty for an item of a type the
+// register does not know); and the digest the chat window keeps of a line.
 #pragma once
 
 #include "app/Sha256.h"

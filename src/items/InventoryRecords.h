@@ -24,7 +24,8 @@ struct PlacedItem {
     void PlaceAt(int32_t x, int32_t y);
 
     // 32-bit id, column and row bytes, then the item. The reader sets the rectangle; an
-    // item of a type the register does not know raises as ItemField does.
+    // item of a type the register does not know leaves the entry without an item, an
+    // empty rectangle at its cell.
     void ReadWire(Network::SocketStream& stream);
     void WriteWire(Network::SocketStream& stream) const;
     void PrintWire(Network::FieldPrinter& printer) const;

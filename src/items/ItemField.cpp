@@ -6,8 +6,6 @@ namespace Items {
 void ItemField::ReadWire(Network::SocketStream& stream)
 {
     item = ReadItem(stream);
-    if (!item && !stream.Underflow())
-        throw Network::DeserialisationFailure("Received an item of an unknown type", stream);
 }
 
 void ItemField::WriteWire(Network::SocketStream& stream) const

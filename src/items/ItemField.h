@@ -10,12 +10,15 @@
 namespace Items {
 
 struct ItemField {
-    static constexpr uint32_t kMinWireBytes = 4 + 1;
+    // An item of a type the register does not know takes only its type id.
+    static constexpr uint32_t kMinWireBytes = 4;
 
     std::shared_ptr<Item> item;
 
-    // An item of a type the register does not know cannot be skipped (its length is
-    // unknown): DeserialisationFailure "Received an item of an unknown type".
+    // An item of a type the register does not know reads as no item, its type id taken
+    // and the rest of its bytes left for what follows (their length is unknown): one
+    // such item leaves the message it came in standing, as an empty link or an entry
+    // that fills no cells.
     void ReadWire(Network::SocketStream& stream);
     // Raises std::invalid_argument "No item to send" for an empty field.
     void WriteWire(Network::SocketStream& stream) const;

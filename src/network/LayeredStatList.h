@@ -18,7 +18,7 @@ public:
     // Over another layered list: listens to it until destroyed.
     explicit LayeredStatList(LayeredStatList* parent);
     // Over any lookup (or none), without listening to it: the parent's changes reach
-    // nobody through this list.
+    // this list's listeners only as its owner passes them on (StatChangeListener).
     struct Detached {};
     LayeredStatList(const Stats::StatLookup* parent, Detached);
     ~LayeredStatList() override;
@@ -42,6 +42,7 @@ public:
     void RemoveListener(Stats::StatChangeListener* listener);
 
     const std::vector<std::pair<Stats::StatId, int32_t>>& Entries() const { return entries_; }
+    const Stats::StatLookup* Parent() const { return parent_; }
 
 private:
     // The parent changed a stat: passed on unless this list overrides it.

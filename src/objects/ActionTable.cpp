@@ -37,6 +37,9 @@ ActionTable::~ActionTable()
     for (const uint32_t id : linkedObjects_)
         if (Game::GameObject* object = owner_ != nullptr ? Game::FindWorldObject(id, *owner_) : nullptr)
             object->destroyedEvent.Remove(this, &ActionTable::OnLinkedObjectDestroyed);
+    // The owner's Stats outlive its actor (a component comes after those it needs, and
+    // goes before them); a linked object's stats are left when that object goes.
+    for (const auto& [id, stats] : heardStats_) stats->RemoveListener(this);
     Tell([&](ActionTableListener& l) { l.BeforeChange(*this); });
 }
 
@@ -130,6 +133,7 @@ std::shared_ptr<Skill> ActionTable::ReadSkillRecord(Network::SocketStream& strea
     auto statList = std::make_shared<Network::LayeredStatList>(sourceStats, Network::LayeredStatList::Detached{});
     statList->Read(stream);
     if (stream.Underflow()) return nullptr;
+    ListenToStatsOf(*source);
 
     // One registration per linked object, kept until that object or the table goes:
     // a skill removed by the server leaves the handler in place.
@@ -196,6 +200,23 @@ void ActionTable::AddInnateSkills(std::span<const uint16_t> actionTypes)
         skill->stats = skill->statList.get();
         Insert(std::move(skill));
     }
+    if (owner_ != nullptr) ListenToStatsOf(*owner_);
+}
+
+void ActionTable::ListenToStatsOf(Game::GameObject& source)
+{
+    Game::StatsComponent* stats = Game::GetStatsComponent(source);
+    if (stats == nullptr || !heardStats_.emplace(source.Id(), stats).second) return;
+    stats->AddListener(this);
+}
+
+void ActionTable::StatChanged(const Stats::StatLookup& source, Stats::StatId statId)
+{
+    // By position over a copy: a listener of a skill's list may change the table.
+    const std::vector<std::shared_ptr<Skill>> skills = skills_;
+    for (const auto& skill : skills)
+        if (skill->statList && skill->statList->Parent() == &source)
+            static_cast<Stats::StatChangeListener&>(*skill->statList).StatChanged(source, statId);
 }
 
 void ActionTable::RemoveListener(ActionTableListener* listener)
@@ -208,6 +229,10 @@ void ActionTable::OnLinkedObjectDestroyed(Game::GameObject* object)
 {
     const uint32_t id = object->Id();
     linkedObjects_.erase(id);
+    if (const auto heard = heardStats_.find(id); heard != heardStats_.end()) {
+        heard->second->RemoveListener(this);
+        heardStats_.erase(heard);
+    }
     Tell([&](ActionTableListener& l) { l.BeforeChange(*this); });
     std::erase_if(skills_, [&](const auto& skill) { return skill->linkedObjectId == id; });
     Tell([&](ActionTableListener& l) { l.AfterChange(*this); });

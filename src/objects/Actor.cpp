@@ -182,6 +182,7 @@ void Actor::OnCreated()
         flags_ |= ActorFlag::Dead;
         body_->ClearBlocking();
     }
+    body_->ListenToLifeAndStats();
     if (body_->HasController()) body_->SetRate(1.0f - static_cast<float>(std::min(body_->Stat(355), 100)) * 0.01f);
     body_->SetScale(static_cast<float>(body_->Stat(734)) * 0.01f + 1.0f);
     nextSequence_ = static_cast<uint16_t>(body_->ObjectId() % 65535u);

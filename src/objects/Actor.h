@@ -214,6 +214,10 @@ public:
     virtual bool ActionsBlocked() const = 0;
     // Tells the Player component; false when the object has none.
     virtual bool ReportRefusedAction(uint16_t sequence) = 0;
+    // From the actor's creation on, deaths, revivals and stat changes reach the actor. Not
+    // before: an object made dead dies once, at its creation, not also when its Life
+    // says so while the object is still being made.
+    virtual void ListenToLifeAndStats() {}
 };
 
 class ActorType : public ComponentType {

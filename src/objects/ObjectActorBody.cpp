@@ -26,9 +26,11 @@ ObjectActorBody::~ObjectActorBody()
 {
     if (controller_) controller_->RemoveListener(this);
     if (actor_) {
+        if (pathfinding_) pathfinding_->RemoveListener(this);
+    }
+    if (listensToLife_) {
         if (life_) life_->RemoveListener(this);
         if (stats_) stats_->RemoveListener(this);
-        if (pathfinding_) pathfinding_->RemoveListener(this);
     }
 }
 
@@ -36,10 +38,16 @@ void ObjectActorBody::Attach(Actor& actor)
 {
     actor_ = &actor;
     if (Animated* animated = GetAnimatedComponent(*object_)) animated->AddListener(this);
-    if (life_) life_->AddListener(this);
-    if (stats_) stats_->AddListener(this);
     if (pathfinding_) pathfinding_->AddListener(this);
     if (inventories_) inventories_->AddListener(this);
+}
+
+void ObjectActorBody::ListenToLifeAndStats()
+{
+    if (actor_ == nullptr || listensToLife_) return;
+    listensToLife_ = true;
+    if (life_) life_->AddListener(this);
+    if (stats_) stats_->AddListener(this);
 }
 
 void ObjectActorBody::BindController(Animated* animated)

@@ -34,8 +34,10 @@ public:
     ObjectActorBody(const ObjectActorBody&) = delete;
     ObjectActorBody& operator=(const ObjectActorBody&) = delete;
 
-    // Starts passing the components' notifications to the actor.
+    // Starts passing the components' notifications to the actor; those of Life and
+    // Stats only once the actor is created (ListenToLifeAndStats).
     void Attach(Actor& actor);
+    void ListenToLifeAndStats() override;
 
     uint32_t ObjectId() const override;
     int32_t OwnSizeLessOne() const override { return SizeLessOneOf(*object_); }
@@ -111,6 +113,7 @@ private:
     Actor* actor_ = nullptr;
     AnimationController* controller_ = nullptr;
     Life* life_ = nullptr;
+    bool listensToLife_ = false;
     StatsComponent* stats_ = nullptr;
     Pathfinding* pathfinding_ = nullptr;
     Inventories* inventories_ = nullptr;

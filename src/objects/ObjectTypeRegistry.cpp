@@ -17,6 +17,8 @@
 #include "objects/components/TriggerableBlockage.h"
 #include "objects/components/WorldItem.h"
 #include "objects/vork/ScriptFunctionTables.h"
+#include "objects/GameObject.h"
+#include "terrain/DoodadPlacement.h"
 
 namespace Game {
 
@@ -51,8 +53,17 @@ ObjectTypeRegistration::ObjectTypeRegistration(TypeRegister& reg)
 }
 
 ObjectTypeRegistration::ObjectTypeRegistration(GameObjectRegisterHandle handle)
-    : FileKindRegistration(handle, *handle, FileKindSlot::Primary, L"ot", &SharedScriptFunctions())
+    : FileKindRegistration(handle, *handle, FileKindSlot::Primary, L"ot", &SharedScriptFunctions()),
+      resolvesDoodads_(true)
 {
+    Terrain::SetDoodadObjectTypeResolver([](const std::wstring& path) -> Resource::ResourceHandle {
+        return Resource::ResourceHandle(GetGameObjectType(path, Resource::GetDefaultResourceManager()).Get());
+    });
+}
+
+ObjectTypeRegistration::~ObjectTypeRegistration()
+{
+    if (resolvesDoodads_) Terrain::SetDoodadObjectTypeResolver({});
 }
 
 std::unique_ptr<ObjectTypeRegistration> RegisterObjectTypes()

@@ -90,13 +90,17 @@ Terrain::TileObject* WorldObjectFactory::CreateObject(const std::wstring& typePa
     const Utility::PointF drawn{pose.x, pose.y};
     const Utility::Point at{static_cast<int32_t>(std::floor(pose.x * 23.0f / 250.0f)),
                             static_cast<int32_t>(std::floor(pose.y * 23.0f / 250.0f))};
+    // The pose before the place: a static object stamps its hull where it is filed, turned,
+    // scaled and mirrored as it then stands.
+    positioned->SetRotation(pose.angle);
+    const uint32_t flags = positioned->Flags() & ~static_cast<uint32_t>(Positioned::Flipped);
+    positioned->SetFlags(pose.mirror ? flags | Positioned::Flipped : flags);
+    if (pose.hasHeight) positioned->SetHeight(static_cast<int32_t>(std::floor(pose.height + 0.5f)), pose.height);
+    positioned->SetScale(pose.scale);
     if (placeExactly)
         positioned->PlaceAt(at, drawn);
     else
         positioned->SetPosition(at, 0, drawn);
-    positioned->SetRotation(pose.angle);
-    positioned->SetScale(pose.scale);
-    if (pose.hasHeight) positioned->SetHeight(static_cast<int32_t>(std::floor(pose.height + 0.5f)), pose.height);
     ShowAnimatedObject(object, typePath, type, animated);
     return positioned;
 }

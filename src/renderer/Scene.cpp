@@ -28,7 +28,7 @@ Scene::Scene()
     waterScale.value = {0.007f, 0.007f, 0.009f, 0.009f};
     waterMovement.value = {0.44f * std::sin(0.5f), 0.44f * std::cos(0.5f), 0.36f * std::sin(1.0f),
                            0.36f * std::cos(1.0f)};
-    waterSpec.value = 0.3f;
+    waterSpec.value = {0.3f, 0.3f, 0.3f, 0.3f};
     parameters_ = {{DIFFUSE_CUBE_ENABLED, &diffuseCubeEnabled}, {SPECULAR_CUBE_ENABLED, &specularCubeEnabled},
                    {TIME, &time},
                    {FOG_ENABLE, &fogEnable},

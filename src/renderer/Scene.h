@@ -106,7 +106,10 @@ public:
     VectorParameter waterColour;
     VectorParameter waterScale;
     VectorParameter waterMovement;
-    FloatParameter waterSpec;
+    // A vector although the settings give one strength: the water fragments declare it
+    // a float4 and lift their waves by its w, which a float parameter leaves 0 (flat
+    // water). The strength stands in every component.
+    VectorParameter waterSpec;
 
 private:
     void AttachCameraFrustums();

@@ -517,15 +517,19 @@ void Render::OnAnimatedObjectAttached(Animated&)
     }
     if (render != nullptr && InScene()) render->AddToScene(*tree_, *scene_, decals_);
     ListenToController(true);
-    ApplyAllSlots(true);
     OnArmourSurfaceChanged();
-    if (registered_ && life_ != nullptr)
+    // Before the first registration the slots' own notices have equipped the shown
+    // object already (the create message reads them first); applying them again would
+    // hang every item twice.
+    if (!registered_) return;
+    ApplyAllSlots(true);
+    if (life_ != nullptr)
         for (const BuffEntry& entry : life_->Buffs()) OnBuffAdded(*life_, entry);
 }
 
 void Render::OnAnimatedObjectDetached(Animated&)
 {
-    ApplyAllSlots(false);
+    if (registered_) ApplyAllSlots(false);
     buffs_.Clear(ShownObject());
     DetachAllArrows();
     if (Animation::AnimatedRender* render = ShownRender(); render != nullptr && InScene()) render->RemoveFromScene();

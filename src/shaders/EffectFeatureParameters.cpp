@@ -124,6 +124,12 @@ Materials::TextureGetter& InstalledTextureGetter()
     return getter;
 }
 
+Materials::MaterialGetter& InstalledMaterialGetter()
+{
+    static Materials::MaterialGetter getter;
+    return getter;
+}
+
 }  // namespace
 
 void SetEffectFeatureTextureGetter(Materials::TextureGetter getTexture)
@@ -139,22 +145,27 @@ Resource::Handle<Resource::TextureResource> EffectFeatureTexture(const std::wstr
         manager, path, [&] { return std::make_unique<Resource::TextureResource>(path, &manager); });
 }
 
+void SetEffectFeatureMaterialGetter(Materials::MaterialGetter getMaterial)
+{
+    InstalledMaterialGetter() = std::move(getMaterial);
+}
+
 Resource::Handle<Materials::MaterialResource> EffectFeatureMaterial(const std::wstring& path)
 {
-    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     // A material is registered once read, so one that changes (through others) to itself
     // would be read again without end.
     thread_local std::vector<std::wstring> reading;
     if (std::find(reading.begin(), reading.end(), path) != reading.end())
         Resource::FailFile(path, L"Error: the material changes to itself.");
-    return Resource::GetOrLoad<Materials::MaterialResource>(manager, path, [&] {
-        reading.push_back(path);
-        struct Done {
-            std::vector<std::wstring>& list;
-            ~Done() { list.pop_back(); }
-        } done{reading};
-        return std::make_unique<Materials::MaterialResource>(path, &manager);
-    });
+    reading.push_back(path);
+    struct Done {
+        std::vector<std::wstring>& list;
+        ~Done() { list.pop_back(); }
+    } done{reading};
+    if (const Materials::MaterialGetter& getter = InstalledMaterialGetter()) return getter(path);
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    return Resource::GetOrLoad<Materials::MaterialResource>(
+        manager, path, [&] { return std::make_unique<Materials::MaterialResource>(path, &manager); });
 }
 
 }  // namespace Renderer

@@ -59,8 +59,12 @@ std::string WriteEffectFeatureParameters(EffectFeature& feature);
 Resource::Handle<Resource::TextureResource> EffectFeatureTexture(const std::wstring& path);
 // Installs the getter (an empty one restores the default manager).
 void SetEffectFeatureTextureGetter(Materials::TextureGetter getTexture);
-// The material a feature's parameter text names, shared the same way; a file that fails
-// to read throws its reader's error (Resource::Exception).
+// The material a feature's parameter text names, shared the same way: through the
+// installed getter (the material cache, whose device event loads the material's
+// textures), else by path in the default resource manager; a file that fails to read
+// throws its reader's error (Resource::Exception).
 Resource::Handle<Materials::MaterialResource> EffectFeatureMaterial(const std::wstring& path);
+// Installs the getter (an empty one restores the default manager).
+void SetEffectFeatureMaterialGetter(Materials::MaterialGetter getMaterial);
 
 }  // namespace Renderer

@@ -30,9 +30,10 @@ std::unique_ptr<EffectFeature> FindEffectFeature(const EffectFeatureRegistry& re
     return found->second();
 }
 
-void InstallEffectFeatureFinder(Materials::TextureGetter getTexture)
+void InstallEffectFeatureFinder(Materials::TextureGetter getTexture, Materials::MaterialGetter getMaterial)
 {
     SetEffectFeatureTextureGetter(std::move(getTexture));
+    SetEffectFeatureMaterialGetter(std::move(getMaterial));
     Materials::SetEffectFeatureFinder([](const std::string& name, const std::string& parameters) {
         std::unique_ptr<EffectFeature> feature = FindEffectFeature(GetEffectFeatureRegistry(), name);
         if (feature) ReadEffectFeatureParameters(*feature, parameters);

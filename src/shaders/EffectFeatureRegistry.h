@@ -37,7 +37,8 @@ const EffectFeatureRegistry& GetEffectFeatureRegistry();
 std::unique_ptr<EffectFeature> FindEffectFeature(const EffectFeatureRegistry& registry, std::string_view name);
 // Makes the process's registry the materials' effect finder: a named feature is made
 // and configured from its parameter text (whose errors are thrown as they are); the
-// textures the texts name come through `getTexture`, the materials' own getter.
-void InstallEffectFeatureFinder(Materials::TextureGetter getTexture);
+// textures and materials the texts name come through `getTexture` and `getMaterial`,
+// the getters of the materials themselves, so that the device loads what they hold.
+void InstallEffectFeatureFinder(Materials::TextureGetter getTexture, Materials::MaterialGetter getMaterial = {});
 
 }  // namespace Renderer

@@ -3,6 +3,7 @@
 
 #include "Resource/Exception.h"
 #include "app/Wrapping.h"
+#include "app/Log.h"
 #include "app/Strings.h"
 #include "data/ModTables.h"
 #include "stats/TextFiles.h"
@@ -16,6 +17,8 @@
 namespace Stats {
 
 namespace {
+
+constexpr uint32_t StatTextLogSite = 0x4106;
 
 [[noreturn]] void FailBlock(const std::wstring& message)
 {
@@ -70,13 +73,21 @@ bool ReadQuoted(std::wistream& in, std::wstring& out)
     return Utility::ReadQuotedString(in, out);
 }
 
+// A string that asks for more values than it is given fails when its text is made, and
+// only that text: it is logged and left out, the file and every other text standing.
 std::wstring Render(const StatDescriptionVariant& variant, const int32_t* values, size_t count,
                     const std::wstring* handText)
 {
     boost::wformat format(*variant.format);
-    for (size_t i = 0; i < count; ++i) FeedPreformatted(format, variant.preformat[i], values[i]);
-    if (handText != nullptr) format % *handText;
-    return format.str();
+    try {
+        for (size_t i = 0; i < count; ++i) FeedPreformatted(format, variant.preformat[i], values[i]);
+        if (handText != nullptr) format % *handText;
+        return format.str();
+    } catch (const boost::io::format_error& error) {
+        Utility::LogMessage(L"Bad format string \"" + variant.text + L"\" gave error: " + Utility::WidenString(error.what()),
+                            StatTextLogSite, Utility::LogLevel::Warn);
+        return {};
+    }
 }
 
 }  // namespace
@@ -131,7 +142,7 @@ bool StatDescriptionVariant::Matches(const int32_t* values) const
     return true;
 }
 
-void StatDescription::ReadVariants(std::wistream& in, uint32_t valueCount, uint32_t arguments)
+void StatDescription::ReadVariants(std::wistream& in, uint32_t valueCount)
 {
     uint32_t variantCount = 0;
     if (!ReadCount(in, variantCount)) FailBlock(L"Couldn't read the number of descriptions.");
@@ -153,11 +164,7 @@ void StatDescription::ReadVariants(std::wistream& in, uint32_t valueCount, uint3
             FailBlock(L"Bad format string \"" + text + L"\" gave error: " + Utility::WidenString(error.what()));
         }
         format->exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
-        // Rendering never gives a format fewer arguments than it asks for: such a
-        // string is refused here rather than failing whenever the text is shown.
-        if (format->expected_args() > static_cast<int>(arguments))
-            FailBlock(L"Bad format string \"" + text + L"\" gave error: it takes more than " +
-                      std::to_wstring(arguments) + L" arguments");
+        variant.text = text;
 
         variant.preformat.assign(valueCount, Preformat::None);
         std::wstring line;
@@ -192,7 +199,7 @@ SimpleStatDescription::SimpleStatDescription(std::wistream& in, const Data::Data
     uint32_t count = 0;
     if (!ReadCount(in, count)) FailBlock(L"Couldn't read number of stats in description.");
     for (uint32_t i = 0; i < count; ++i) stats_.push_back(ReadStatName(in, statsTable));
-    ReadVariants(in, count, count);
+    ReadVariants(in, count);
 }
 
 std::wstring SimpleStatDescription::Describe(const StatLookup& lookup) const
@@ -260,7 +267,7 @@ HandedStatDescription::HandedStatDescription(std::wistream& in, const Data::Data
     stats_.insert(stats_.end(), offStats_.begin(), offStats_.end());
     handText_ = ReadHandText(in, handTexts);
     // The hand text is one argument more.
-    ReadVariants(in, count, count + 1);
+    ReadVariants(in, count);
 }
 
 std::pair<std::wstring, std::wstring> HandedStatDescription::DescribeHands(const StatLookup& lookup) const

@@ -80,6 +80,8 @@ struct StatDescriptionVariant {
     // Parsed once when read; each text starts from a copy. Held by pointer so that the
     // files that see descriptions do not read the whole formatting library.
     std::shared_ptr<const boost::wformat> format;
+    // The string as the file gives it, for the report of a text that cannot be made.
+    std::wstring text;
 
     bool Matches(const int32_t* values) const;
 };
@@ -98,8 +100,8 @@ public:
 
 protected:
     // Reads the variant count and the variants of `valueCount` values each; a format
-    // needing more than `arguments` arguments is refused.
-    void ReadVariants(std::wistream& in, uint32_t valueCount, uint32_t arguments);
+    // needing more arguments than it will be given fails only its text, when shown.
+    void ReadVariants(std::wistream& in, uint32_t valueCount);
 
     std::vector<StatDescriptionVariant> variants_;
     std::vector<StatId> stats_;

@@ -302,14 +302,11 @@ void TerrainGraph::RemoveNode(GraphNode* node)
         const auto highest = std::find_if(node->edges.rbegin(), node->edges.rend(), [](auto* e) { return e != nullptr; });
         GraphEdge* a = *lowest;
         GraphEdge* b = *highest;
-        if (a == b) {
-            DeleteNode(node);
-            return;
-        }
-        // Each edge must end once at the node for a route to run on through it; other
-        // shapes come only from malformed files and are deleted below.
+        // Each edge must end once at the node for a route to run on through it (a loop
+        // edge ends twice there and is kept with a typed node, below); other shapes come
+        // only from malformed files and are deleted below.
         const auto endsOnceAt = [node](const GraphEdge* e) { return (e->first == node) != (e->second == node); };
-        if (a->edgeType == b->edgeType && endsOnceAt(a) && endsOnceAt(b)) {
+        if (a != b && a->edgeType == b->edgeType && endsOnceAt(a) && endsOnceAt(b)) {
             MergeEdgesThroughNode(node);
             return;
         }

@@ -80,7 +80,9 @@ void ResolveType(TileObjectEntry& entry, const std::wstring& baseName, const std
     }
     std::vector<std::wstring> pieces = MeshPieces(meshText);
     pieces.resize(3);
-    if (makers.skinnedMesh) entry.objectType = makers.skinnedMesh({pieces[0], pieces[1], pieces[2]}, named);
+    // The text names the metadata, the skeleton and the mesh; the maker takes the
+    // skeleton first.
+    if (makers.skinnedMesh) entry.objectType = makers.skinnedMesh({pieces[1], pieces[0], pieces[2]}, named);
 }
 
 }  // namespace

@@ -204,7 +204,6 @@ TEST(TileMeshes, BadFilesAreRefused)
         {std::vector<uint8_t>(49, 2), L"File is too small"},
         {{}, L"File is too small"},
         {with([](TileMeshFile& f) { f.version = 3; }), L"Expected version 1 or 2 but found version 3"},
-        {with([](TileMeshFile& f) { f.format = 0; }), L"Invalid vertex type"},
         {with([](TileMeshFile& f) { f.format = 7; }), L"Unknown ground vertex format 7"},
         {with([](TileMeshFile& f) { f.normal[1].material = 44; }), L"String offset 44 is outside the string table"},
         {with([](TileMeshFile& f) { f.normal[1].count = 6; }), L"Segment 1 uses indices 6 to 12 of 9"},
@@ -212,6 +211,13 @@ TEST(TileMeshes, BadFilesAreRefused)
     for (const Case& c : cases) EXPECT_EQ(ErrorReading(c.bytes), c.error) << Platform::Utf8FromWide(c.error);
     EXPECT_TRUE(ErrorReading(truncated).starts_with(L"The file ends too early at byte "));
     EXPECT_TRUE(ErrorReading(huge).starts_with(L"The file ends too early at byte 130:"));
+    // Ground format 0 names no declaration: the lookup is handed the empty name, which
+    // the game's refuses and reports.
+    Platform::Device device;
+    Loaders loaders;
+    TileMesh mesh;
+    ReadTileMeshBinary(mesh, device, with([](TileMeshFile& f) { f.format = 0; }), L"t.tgm", loaders.Get());
+    EXPECT_EQ(loaders.declarations, std::vector<std::wstring>{L""});
 }
 
 TEST_F(TileMeshFiles, DescriptionsNameTheBinaryItsMaterialsAndMask)

@@ -1,6 +1,9 @@
 // Spells with their own start checks, the freezing mine's radius, corpse consumption
 // and the zombie boss's extraction.
 #include "ProjectileFixture.h"
+#include "actions/ActionFactoryRegistry.h"
+#include "actions/ActionRegistration.h"
+#include "actions/NameIds.h"
 #include "actions/monsters/ZombieBossExtract.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
@@ -79,6 +82,28 @@ TEST_F(CheckedSpells, TargetPointAndInPlaceChecks)
     trap.statsOverride = &stats_;
     stats_.Set(Actions::SkillStat::CannotCast, 1);
     EXPECT_FALSE(trap.DoCanStart());
+}
+
+// The skills the registry makes with the target-point check: aimed into the wall or
+// behind it they do not start (no mana paid, no cast played); aimed at open ground in
+// sight they do.
+TEST_F(CheckedSpells, GroundTrapsAndSummonsAskTheTargetPointCheck)
+{
+    const auto registration = Actions::RegisterActionTypes();
+    Wall();
+    const struct {
+        Point point;
+        bool starts;
+    } points[] = {{{70, 100}, false}, {{50, 100}, false}, {{150, 100}, true}};
+    for (const char* name : {"TrapGroundFire", "TrapGroundPoison", "RaiseSkeleton", "SummonWaterElementals"}) {
+        const Actions::ActionFactory make = Actions::ActionFactoryRegistry::Instance().Find(Actions::NameId16(name), 0);
+        ASSERT_NE(make, nullptr) << name;
+        for (const auto& c : points) {
+            const std::unique_ptr<Actions::Action> action = make(*actor_, nullptr);
+            action->targetPoint = c.point;
+            EXPECT_EQ(action->CanStart(), c.starts) << name << ' ' << c.point.x;
+        }
+    }
 }
 
 TEST_F(CheckedSpells, RadiiGrowWithTheAreaStat)

@@ -100,6 +100,18 @@ TEST_F(MonsterActions, TheNearestHostileSkipsWhatNoSearchMayChooseAndKeepsTheFir
     EXPECT_EQ(nearest(), &upper);
     // Beyond 60 plus its size nothing is seen.
     EXPECT_EQ(Actions::FindNearestHostile(map_, {300, 300}, 1), nullptr);
+    // Only the cells up to (m + 60) / 23 are searched: from m.x = 100 the cell of x 160,
+    // not the next one, whatever the size of what stands there.
+    const struct {
+        Point centre, at;
+        int32_t size;
+        bool found;
+    } edges[] = {{{100, 300}, {160, 300}, 1, true}, {{100, 400}, {162, 400}, 10, false}};
+    for (const auto& e : edges) {
+        Game::GameObject& edge = Place(L"", e.at);
+        static_cast<Game::Positioned&>(edge.GetPositioned()).SetSize(e.size);
+        EXPECT_EQ(Actions::FindNearestHostile(map_, e.centre, 1), e.found ? &edge : nullptr) << e.at.x;
+    }
 }
 
 TEST_F(MonsterActions, DoNothingTauntsTurnsOnlyTowardsAHostileAndEndsOnItsSecondUpdate)

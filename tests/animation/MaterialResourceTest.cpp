@@ -6,6 +6,8 @@
 #include "file/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
+#include "shaders/EffectFeatureClasses.h"
+#include "shaders/EffectFeatureRegistry.h"
 
 #include "TextureFiles.h"
 #include "support/ReportedErrors.h"
@@ -41,7 +43,79 @@ MeshTest::TileMeshFile RockTile(const std::wstring& mask)
     return tile;
 }
 
+// The test's folder as the current one, with "Art/a.dds" and "Art/rock.mat", whose
+// colour texture it is; resources are collected and the folder left when it goes.
+struct ArtFolder {
+    ArtFolder() : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir.Path());
+        std::filesystem::create_directories(dir / "Art");
+        TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
+        WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    }
+    ~ArtFolder()
+    {
+        Resource::CollectGarbage(0);
+        std::filesystem::current_path(previous);
+    }
+    TestSupport::TempDir dir;
+    std::filesystem::path previous;
+    Platform::Device device;
+};
+
 }  // namespace
+
+// A material whose effect changes it to another, as the game reads it: the other
+// material comes from the same cache and its textures load with the device.
+TEST(GraphicsResources, AChangedMaterialLoadsItsTexturesWithTheDevice)
+{
+    ArtFolder art;
+    WriteText(art.dir / "Art/changer.mat", L"Version 3\r\nEffect \"ChangeMat\" \"'Art/rock.mat'\"\r\n");
+    Renderer::InstallEffectFeatureFinder(GetTexture, GetMaterial);
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
+    {
+        auto changer = GetMaterial(L"Art/changer.mat");
+        ASSERT_EQ(changer->material.effectFeatures.size(), 1u);
+        const auto& change = dynamic_cast<const Renderer::ChangeMatFeature&>(*changer->material.effectFeatures[0]);
+        auto rock = GetMaterial(L"Art/rock.mat");
+        EXPECT_EQ(change.materialResource.Get(), rock.Get());
+        manager.OnDeviceCreated(art.device);
+        ASSERT_EQ(rock->material.colourTextures.size(), 1u);
+        ASSERT_TRUE(rock->material.colourTextures[0].texture);
+        EXPECT_NE(rock->material.colourTextures[0].texture->Texture(), nullptr);
+        manager.OnDeviceDestroyed();
+    }
+    Renderer::InstallEffectFeatureFinder({});
+    Materials::SetEffectFeatureFinder({});
+}
+
+// A tile whose ground has vertex format 0 names no declaration: the declaration lookup
+// refuses it, reports it and the tile mesh does not load, with the device there or made
+// later.
+TEST(GraphicsResources, AGroundOfVertexFormatZeroIsReportedAndItsTileMeshFails)
+{
+    ArtFolder art;
+    MeshTest::TileMeshFile tile = RockTile(L"Art/a.dds");
+    tile.format = 0;
+    TestSupport::WriteFileBytes(art.dir / "Art/zero.tgt", tile.Write());
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
+    for (const bool deviceFirst : {true, false}) {
+        SCOPED_TRACE(deviceFirst);
+        TestSupport::ReportedErrors errors;
+        if (deviceFirst) {
+            manager.OnDeviceCreated(art.device);
+            EXPECT_THROW(GetTileMesh(L"Art/zero.tgt"), Resource::Exception);
+        } else {
+            auto mesh = GetTileMesh(L"Art/zero.tgt");
+            EXPECT_THROW(manager.OnDeviceCreated(art.device), Resource::Exception);
+            EXPECT_FALSE(mesh->mesh.groundDeclaration);
+        }
+        ASSERT_EQ(errors.texts().size(), 1u);
+        EXPECT_NE(errors.texts()[0].find("Invalid vertex type"), std::string::npos) << errors.texts()[0];
+        manager.OnDeviceDestroyed();
+        Resource::CollectGarbage(0);
+    }
+}
 
 TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
 {

@@ -18,16 +18,7 @@ using Testing::Tables;
 // Classes: row 0 class 0, row 1 class 1, row 2 class 2.
 void LoadClasses(Tables& tables)
 {
-    TableWriter w(100);
-    for (int32_t c = 0; c < 3; ++c) {
-        const uint32_t r = w.AddRow();
-        w.String(r, 0, L"Metadata/Characters/C" + std::to_wstring(c));
-        w.I32(r, 44, c);
-        w.RefList(r, 60, {});
-        w.Ref(r, 72, NoRowIndex);
-        w.Ref(r, 80, NoRowIndex);
-    }
-    tables.Put<Characters_Row>(w);
+    tables.Put<Characters_Row>(Testing::ClassRows({L"Metadata/Characters/C0", L"Metadata/Characters/C1", L"Metadata/Characters/C2"}));
 }
 
 TableHandle<NPCTextAudio_Row> LoadLines(Tables& tables, std::vector<std::pair<const wchar_t*, uint32_t>> lines)

@@ -80,6 +80,21 @@ inline TableWriter IdRows(uint32_t rowBytes, std::initializer_list<const wchar_t
     return w;
 }
 
+// Character class rows ("Data/Characters.dat"), the class number of each its row number.
+inline TableWriter ClassRows(std::initializer_list<std::wstring> ids)
+{
+    TableWriter w(100);
+    for (const std::wstring& id : ids) {
+        const uint32_t r = w.AddRow();
+        w.String(r, 0, id);
+        w.I32(r, 44, static_cast<int32_t>(r));
+        w.RefList(r, 60, {});
+        w.Ref(r, 72, NoRowIndex);
+        w.Ref(r, 80, NoRowIndex);
+    }
+    return w;
+}
+
 // Area rows: Id, Name, IsTown 12, list at 14, MonsterLevel 22, Hash 31, LoadingImage 51, Topologies 71,
 // WorldArea 79, Difficulty 83, GoldenChestChance 124.
 struct AreaRow {

@@ -445,60 +445,58 @@ TEST(PlayerLight, ColourAndConeFactorsFollowTheSmoothedLife)
     }
 }
 
-namespace {
-
-struct FakeLine {
-    const wchar_t* Character;   // null: any character
-};
-
-}  // namespace
-
-TEST(TextAudio, LinesForOtherCharactersAreRetriedWithTheNextVariant)
+TEST_F(ClientWorlds, AnNpcSaysTheClassLineOfTheLocalPlayersClassNumber)
 {
-    const std::map<std::wstring, FakeLine> lines{
-        {L"Greet1", {L"Witch"}}, {L"Greet2", {L"Ranger"}}, {L"Greet3", {L"Duelist"}}, {L"Hello", {L"Witch"}},
-        {L"Hello1", {L"Duelist"}}, {L"Any", {nullptr}},       {L"Cut1", {L"Witch"}},     {L"Cut2", {nullptr}}};
-    std::vector<std::wstring> asked;
-    auto choose = [&](const std::wstring& id, const std::wstring& player, size_t rows) -> std::wstring {
-        asked.clear();
-        const auto* row = InGame::ChooseTextAudioLine(
-            id, rows,
-            [&](const std::wstring& key) -> const FakeLine* {
-                asked.push_back(key);
-                const auto found = lines.find(key);
-                return found == lines.end() ? nullptr : &found->second;
-            },
-            [&](const FakeLine& line) { return player == line.Character; });
-        if (row == nullptr) return L"-";
-        for (const auto& [key, line] : lines)
-            if (&line == row) return key;
-        return L"?";
-    };
-    struct Case {
-        const wchar_t* id;
-        const wchar_t* player;
-        const wchar_t* chosen;
-    };
-    for (const Case& c : {Case{L"Greet1", L"Witch", L"Greet1"}, Case{L"Greet1", L"Ranger", L"Greet2"},
-                          Case{L"Greet1", L"Duelist", L"Greet3"}, Case{L"Greet1", L"Marauder", L"-"},
-                          Case{L"Hello", L"Duelist", L"Hello1"}, Case{L"Any", L"Ranger", L"Any"},
-                          Case{L"Cut1", L"Ranger", L"-"}, Case{L"Missing", L"Witch", L"-"}})
-        EXPECT_EQ(choose(c.id, c.player, lines.size()), c.chosen) << c.id << " " << c.player;
-    // The walk of Greet1 for a Marauder: 2, 3, then 4 is missing.
-    choose(L"Greet1", L"Marauder", lines.size());
-    EXPECT_EQ(asked, (std::vector<std::wstring>{L"Greet1", L"Greet2", L"Greet3", L"Greet4"}));
-    // A table whose variants never end stops after as many tries as it has rows.
-    size_t lookups = 0;
-    const FakeLine other{L"Other"};
-    const auto* none = InGame::ChooseTextAudioLine(
-        std::wstring(L"Loop1"), 5,
-        [&](const std::wstring&) {
-            ++lookups;
-            return &other;
-        },
-        [](const FakeLine&) { return false; });
-    EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(lookups, 6u);
+    ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
+    Write("Metadata/Hero.ot", L"version 2 extends \"nothing\" Player { }");
+    Game::GameObject& hero = Make(L"Metadata/Hero", 46, 46);
+    Data::Testing::Tables tables;
+    // Classes numbered 0, 1 and 2 in rows whose ids name no class of the player.
+    tables.Put<Data::Characters_Row>(
+        Data::Testing::ClassRows({L"Metadata/Characters/C0", L"Metadata/Characters/C1", L"Metadata/Characters/C2"}));
+    Data::TableWriter lines(20);
+    for (const auto& [id, character] : {std::pair{L"Greet1", 0u}, std::pair{L"Greet2", 1u}}) {
+        const uint32_t r = lines.AddRow();
+        lines.String(r, 0, id);
+        lines.Ref(r, 4, character);
+        lines.String(r, 12, std::wstring(L"said ") + id);
+        lines.String(r, 16, L"");
+    }
+    world_.SetTextAudioTable(tables.Put<Data::NPCTextAudio_Row>(lines));
+    std::vector<std::wstring> said;
+    world_.speechLineEvent.AddFixed([&](const std::wstring& speaker, const std::wstring& text, uint32_t) {
+        said.push_back(speaker + L": " + text);
+    });
+    const struct {
+        int32_t characterClass;
+        std::vector<std::wstring> said;
+    } cases[] = {{1, {L"Guard: said Greet2"}}, {0, {L"Guard: said Greet1"}}, {2, {}}};
+    for (const auto& c : cases) {
+        said.clear();
+        Game::GetPlayerComponent(hero)->Type().characterClass = c.characterClass;
+        world_.SetLocalPlayer(&hero, InGame::ClientWorld::kNoEnvironment);
+        world_.textAudioRequested.Invoke(L"Guard", L"Greet1", std::nullopt, 0u, 1.0f);
+        EXPECT_EQ(said, c.said) << c.characterClass;
+    }
+    world_.SetTextAudioTable({});
+}
+
+// The water fragments move their first layer by water_scale's xy and the second by its
+// zw, and lift their waves by water_spec's w.
+TEST_F(ClientWorlds, WaterSettingsReachTheSceneAsTheWaterFragmentsReadThem)
+{
+    auto settings = std::make_unique<Renderer::EnvironmentSettings>();
+    settings->water.specular = 0.4f;
+    settings->water.scale1 = 0.01f;
+    settings->water.scale2 = 0.02f;
+    world_.SetEnvironment(std::move(settings), L"water.env");
+    Renderer::Scene scene;
+    Renderer::CullingQuadtree geometry{250, 0, 0, 2000, 2000}, lights{250, 0, 0, 2000, 2000};
+    world_.Activate(geometry, lights, scene);
+    const auto values = [](const Platform::D3DXVECTOR4& v) { return std::array<float, 4>{v.x, v.y, v.z, v.w}; };
+    EXPECT_EQ(values(scene.waterScale.value), (std::array<float, 4>{0.01f, 0.01f, 0.02f, 0.02f}));
+    EXPECT_EQ(values(scene.waterSpec.value), (std::array<float, 4>{0.4f, 0.4f, 0.4f, 0.4f}));
+    world_.Deactivate(geometry, lights, scene);
 }
 
 TEST_F(ClientWorlds, TimedEffectsOnTheLocalPlayerFadeTheScreenOutAndBackIn)

@@ -22,11 +22,17 @@
 #include "scripting/ClientObjectTypes.h"
 #include "scripting/Render.h"
 #include "terrain/Doodads.h"
+#include "terrain/Room.h"
+#include "terrain/RoomFixture.h"
+#include "terrain/RoomSet.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +219,50 @@ TEST_F(GeneratedObjects, ThePlacementsTintReachesTheDrawnObjectAndTheNextOneShow
         false);
     ASSERT_TRUE(shownRender().Tinted());
     EXPECT_EQ(shownRender().TintEffect().colour.value.value, 0xFFFF3333u);
+}
+
+// A room is read with its doodads' object types, from the game object register: a type
+// that does not load makes the room a bad room of its set, not a doodad that silently
+// never appears.
+TEST_F(GeneratedObjects, ARoomWhoseDoodadTypeDoesNotLoadIsABadRoomOfItsSet)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{previous};
+    struct Files {
+        const TestSupport::TempDir& dir;
+        void Add(const std::wstring& path, const std::wstring& text) const
+        {
+            std::vector<uint8_t> bytes{0xFF, 0xFE};
+            Platform::AppendUtf16Le(bytes, text);
+            std::filesystem::create_directories((dir.Path() / Platform::Utf8FromWide(path)).parent_path());
+            TestSupport::WriteFileBytes(dir.Path() / Platform::Utf8FromWide(path), bytes);
+        }
+    } files{dir};
+    TerrainTest::AddRoomTypes(files);
+    for (const auto& [room, type] : {std::pair{L"Rooms/good.arm", Terrain::DoodadObjectTypePath},
+                                     std::pair{L"Rooms/stray.arm", L"Metadata/Gone"}}) {
+        TerrainTest::RoomText text;
+        text.tail = std::wstring(L"1  3 4 0.25 0 0 0.5 1 0 0 1.5 \"rock.sm\" \"") + type + L"\"\r\n0 0";
+        files.Add(room, text.Text());
+    }
+    EXPECT_TRUE(Terrain::GetRoomResource(L"Rooms/good.arm")->data.doodads.at(0).objectType);
+    std::wistringstream set(L"version 2\r\n\"Rooms/good.arm\"\r\n\"Rooms/stray.arm\"\r\n");
+    InGameTesting::CapturedLog log;
+    try {
+        Terrain::RoomSet::Read(set, L"set.rs");
+        ADD_FAILURE() << "the stray room was kept";
+    } catch (const Resource::Exception& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("Metadata/Gone"), std::string::npos) << text;
+    }
+    // The type's own failure is logged first, then the room's.
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_TRUE(log.lines.back().starts_with("WARN Could not load room \"Rooms/stray.arm\", reason: ")) << log.lines.back();
 }
 
 }  // namespace

@@ -117,8 +117,10 @@ TEST(Dkritem, PrintsAChatRecordWithItsDigest)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "text=$x\nname=Bo\nflags=3\nlinks=1\nlink=5:Metadata/Items/Currency/ScrollOfWisdom\n"
                        "digest=6ccaf3d8870f5cf9fcbef0eade266318e7a0757d29b1cd961f0eac489a510c85\n");
-    // A link of an unknown item type cannot be skipped.
-    EXPECT_EQ(Dkritem(WithPack("chat", "000224007800000242006f00030100000005" "0102030400")).status, 1);
+    // A link of an unknown item type is a link without an item; only its type id is read.
+    const auto unknown = Dkritem(WithPack("chat", "000224007800000242006f00030100000005" "01020304"));
+    EXPECT_EQ(unknown.status, 0) << unknown.err;
+    EXPECT_NE(unknown.out.find("links=1\nlink=5:\n"), std::string::npos) << unknown.out;
     EXPECT_EQ(Dkritem(WithPack("chat", "0002240078")).status, 1);
     EXPECT_EQ(Dkritem({"chat", "--pack"}).status, 2);
 }

@@ -6,11 +6,13 @@
 #include "objects/AnimatedObjectType.h"
 #include "objects/types/ComponentLookup.h"
 #include "objects/Positioned.h"
+#include "objects/WorldObjectFactory.h"
 #include "objects/VorkScript.h"
 #include "objects/vork/ScriptFunctionTables.h"
 #include "objects/components/Hull.h"
 #include "objects/components/TriggerableBlockage.h"
 #include "support/MemoryStream.h"
+#include "terrain/Doodads.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,50 @@ TEST_F(Blockages, AStaticObjectStampsItsHullWhereItIsFiled)
     EXPECT_EQ(map_.GetGridLayerValue(60, 60, 1), 0);
     // The square covers units -3 to 2 from the centre: its far edges are not its own.
     EXPECT_EQ(map_.GetGridLayerValue(60, 66, 0), 4);
+}
+
+TEST_F(Blockages, GeneratedObjectsStandMirroredFromOrientationFourOrByTheirFlipAndStampSo)
+{
+    // A wedge whose tip points along +x: mirroring sends it the other way.
+    Write("Block/Wedge.ao", L"version 2\r\nextends \"nothing\"\r\nHull { walk_tri = \"0 -4 0 4 6 0\" }");
+    Write("Block/Rock.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { static = true } Animated { }");
+    const Game::GameObjectTypeHandle rock = Game::GetGameObjectType(L"Block/Rock", Resource::GetDefaultResourceManager(), reg_);
+    Game::WorldObjectFactory factory(world_);
+    map_.objectFactory = &factory;
+    const struct {
+        uint32_t orientation;
+        uint8_t flip;
+        bool mirrored;
+        Utility::Point tip;  // where the wedge's middle lies from its object's point
+    } cases[] = {
+        {0, 0, false, {3, 0}}, {1, 0, false, {0, 3}}, {4, 0, true, {-3, 0}}, {5, 0, true, {0, -3}},
+        {6, 0, true, {3, 0}},  {7, 0, true, {0, 3}},  {0, 1, true, {-3, 0}}, {4, 1, false, {3, 0}},
+    };
+    int32_t room = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.orientation) + " flip " + std::to_string(c.flip));
+        // A one-cell room each, its doodad at the cell's middle, which no turn moves.
+        const Utility::Point corner{23 * (room % 4), 23 * (room / 4)};
+        ++room;
+        uint32_t privateState = 1;
+        Terrain::SpawnObjectList({Terrain::MakeDoodadPlacement(L"Block/Wedge.ao", L"Block/Rock", 11, 11, c.flip, 0.0f, 1.0f)},
+                                 map_, corner, {1, 1}, c.orientation, 0, privateState);
+        const Game::GameObject* made = nullptr;
+        const auto find = [&](Game::GameObject& object) {
+            if (static_cast<const Game::Positioned&>(object.GetPositioned()).Position() ==
+                Utility::Point{corner.x + 11, corner.y + 11})
+                made = &object;
+        };
+        world_.GetObjectManager().ForEachAwake(find);
+        world_.GetObjectManager().ForEachAsleep(find);
+        ASSERT_NE(made, nullptr);
+        const auto& positioned = static_cast<const Game::Positioned&>(made->GetPositioned());
+        EXPECT_EQ((positioned.Flags() & Game::Positioned::Flipped) != 0, c.mirrored);
+        const Utility::Point at{corner.x + 11, corner.y + 11};
+        EXPECT_EQ(map_.GetGridLayerValue(at.x + c.tip.x, at.y + c.tip.y, 0), 0);
+        EXPECT_GT(map_.GetGridLayerValue(at.x - c.tip.x, at.y - c.tip.y, 0), 0);
+    }
+    map_.objectFactory = nullptr;
 }
 
 }  // namespace

@@ -6,14 +6,24 @@
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
 #include "actions/ActionFactoryRegistry.h"
+#include "data/AllTables.h"
 #include "data/SkillTables.h"
 #include "data/TableWriter.h"
 #include "network/SocketStream.h"
 #include "objects/ClientActor.h"
 #include "objects/Positioned.h"
+#include "AnimationFixture.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/Animated.h"
+#include "objects/Life.h"
+#include "objects/components/StatelessComponents.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "objects/types/ComponentLookup.h"
+#include "support/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -222,6 +232,65 @@ TEST_F(ClientActorState, TwoSkillsLinkedToOneObjectLeaveWithItAndCancelTheAction
     table.RemoveListener(&listener);
 }
 
+// What reads a skill's stats hears of the changes of the stats under them: the owner's for
+// its own and innate skills, the linked object's for a linked skill; not of a stat the
+// skill sets itself, and nothing once the linked object is gone.
+TEST_F(ClientActorState, SkillStatsHearTheStatsTheyAreLayeredOver)
+{
+    Game::ClientComponentFactories client(ot_);
+    const auto fighter = Type("Metadata/Fighter", L"Positioned { }\r\nStats { }\r\n");
+    Game::GameObject& owner = Make(fighter);
+    Game::GameObject& totem = Make(fighter);
+    PlainActorType type(owner.Type());
+    type.stances = type_->stances;
+    type.basicActions = {StepType};
+    auto actor = std::make_unique<Game::ClientActor>(owner, type);
+    actor->OnCreated();
+    auto read = [](Game::GameObject& object, std::vector<std::pair<uint16_t, uint32_t>> pairs) {
+        Bytes bytes;
+        bytes.U16(static_cast<uint32_t>(pairs.size()));
+        for (const auto& [id, value] : pairs) bytes.U16(id).U32(value);
+        Game::GetStatsComponent(object)->ReadDelta(*Network::SocketStream::InMemory(bytes.b));
+    };
+    {
+        auto stream = Network::SocketStream::InMemory(Bytes().Mask(0x20).U8(2).Skill(5, 0, 7).Skill(6, totem.Id()).b);
+        actor->ReadDelta(*stream);
+    }
+    struct Heard : Stats::StatChangeListener {
+        void StatChanged(const Stats::StatLookup&, Stats::StatId statId) override { ids.push_back(statId); }
+        std::vector<Stats::StatId> ids;
+    };
+    Actions::ActionTable& table = actor->GetActionTable();
+    const struct {
+        uint16_t skill;
+        std::vector<Stats::StatId> fromOwner, fromTotem;
+    } cases[] = {
+        {5, {2}, {}},             // its own stat 1 hides the owner's
+        {StepSkill, {1, 2}, {}},  // innate: over the owner
+        {6, {}, {2}},             // linked: over the totem
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skill);
+        ASSERT_NE(table.FindById(c.skill), nullptr);
+        Heard heard;
+        Network::LayeredStatList& list = *table.FindById(c.skill)->statList;
+        list.AddListener(&heard);
+        read(owner, {{1, 40}, {2, 50}});
+        EXPECT_EQ(heard.ids, c.fromOwner);
+        heard.ids.clear();
+        read(totem, {{1, 3}, {2, 4}});
+        EXPECT_EQ(heard.ids, c.fromTotem);
+        list.RemoveListener(&heard);
+    }
+    EXPECT_EQ(table.FindById(StepSkill)->stats->GetStat(2), 50);
+    // The totem's skill leaves with it; its stats are heard no more.
+    totem.RequestRemoval();
+    world_.GetObjectManager().FlushPending();
+    EXPECT_EQ(table.FindById(6), nullptr);
+    actor.reset();
+    read(owner, {{2, 60}});
+}
+
 TEST_F(ClientActorState, ARunningActionKeepsTheSkillThatTheServerRemoves)
 {
     uint16_t sequence = 0;
@@ -391,6 +460,89 @@ TEST_F(ClientActorState, MinionsAndTheServerFlag)
     EXPECT_EQ(flags.changes, (std::vector<bool>{true, false}));
     EXPECT_EQ(actor_->Flags() & Game::ActorFlag::ServerFlag, 0u);
     actor_->RemoveListener(&flags);
+}
+
+// Hears the animation controller of its object's animated object from the object's
+// construction on, before any component of it is created.
+class ClipWatch : public Game::StatelessComponent {
+public:
+    explicit ClipWatch(Game::ObjectInstance& owner)
+        : StatelessComponent(owner),
+          controller_(Game::GetAnimationControllerComponent(
+              *Game::GetAnimatedComponent(static_cast<Game::GameObject&>(owner))->GetAnimatedObject()))
+    {
+        controller_->AddListener(&recorder);
+    }
+    ~ClipWatch() override { controller_->RemoveListener(&recorder); }
+    ControllerRecorder recorder;
+
+private:
+    Game::AnimationController* controller_;
+};
+
+struct ClipWatchType : Game::ComponentType {
+    static constexpr char ComponentName[] = "ClipWatch";
+    explicit ClipWatchType(Game::ObjectType&) {}
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override
+    {
+        return std::make_unique<ClipWatch>(owner);
+    }
+};
+
+TEST_F(ClientActorState, AnObjectMadeDeadStartsItsDeathOnce)
+{
+    Game::ClientComponentFactories client(ot_);
+    ot_.Emplace<Game::SimpleComponentFactory<ClipWatchType>>();
+    // The tables a Life reads, empty.
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    const std::vector<Resource::ResourceHandle> tables = {
+        Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, Data::TableWriter(8).Bytes()),
+        Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, Data::TableWriter(75).Bytes())};
+    Game::AnimatedObjectTypeRegistration animated;
+    Write("Mortal/Body.amd", L"version 1 2\r\n\"Idle\" loop 1000 0\r\n\"Die\" once 2000 0\r\n");
+    Write("Mortal/Body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = \"Mortal/Body.amd\" }");
+    const Game::GameObjectTypeHandle type =
+        Type("Metadata/Mortal", L"Positioned { } Pathfinding { } Stats { } Life { } "
+                                L"Animated { animated_object = \"Mortal/Body.ao\" } Actor { } ClipWatch { }");
+    // Two death clips, so that choosing one draws.
+    auto stances = std::make_shared<TestActors::FixedStances>();
+    stances->stances.push_back({L"default", {{Game::ActorKind::Idle, {0}}, {Game::ActorKind::Death, {1, 1}}}, 30.0f});
+    Game::FindComponentTypeAs<Game::ActorType>(type->Type(), Game::ActorType::ComponentName)->stances = stances;
+    Game::GameObject& source = Make(type);
+    uint32_t id = 700;
+    for (const int32_t life : {0, 50}) {
+        SCOPED_TRACE(life);
+        auto out = TestSupport::WriteStream();
+        out->WriteU32(++id);
+        out->WriteU8(0);
+        for (uint32_t i = 0; i < source.Type().NetworkedComponentCount(); ++i) {
+            const Game::NetworkedComponent& component = source.GetNetworkedComponent(i);
+            if (dynamic_cast<const Game::Actor*>(&component) != nullptr) {
+                out->WriteU32(0);  // nothing of the actor's state
+            } else if (dynamic_cast<const Game::StatsComponent*>(&component) != nullptr) {
+                out->WriteU16(0);  // no stat values
+            } else if (dynamic_cast<const Game::Life*>(&component) != nullptr) {
+                out->WriteU32(0);  // no buffs; then life, mana and shield, no flags
+                for (const int32_t current : {life, 10, 0}) {
+                    out->WriteI32(current);
+                    out->WriteI32(0);
+                    out->WriteU8(0);
+                }
+                out->WriteF32(0.0f);
+                out->WriteU8(0);
+            } else {
+                component.WriteFull(*out);
+            }
+        }
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        Game::GameObject& made = Game::GameObject::CreateFromStream(world_, type, *in);
+        const auto& calls = Game::FindComponentAs<ClipWatch>(made, ClipWatchType::ComponentName)->recorder.calls;
+        const auto deathStarts =
+            std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("start 1"); });
+        EXPECT_EQ(deathStarts, life <= 0 ? 1 : 0) << testing::PrintToString(calls);
+        const auto* actor = Game::FindComponentAs<Game::Actor>(made, Game::ActorType::ComponentName);
+        EXPECT_EQ((actor->Flags() & Game::ActorFlag::Dead) != 0, life <= 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The objects tests' item visual tables in the default manager: visual identities with
-// keys 11 ("Ring", shown by "WorldItems/Ring.ao"), 12 ("Sword") and 0 ("Plain", shown by
+// keys 11 ("Ring", shown by "WorldItems/Ring.ao"), 12 ("Sword", on the ground and in a
+// hand "WorldItems/Sword.ao") and 0 ("Plain", shown by
 // nothing: items of types without a base item type row are written with it), and the
 // visual effect with key 5 ("Glow"). Registered once for the whole run, or held by an
 // ItemVisualTables for as long as it lives (for test programs whose other tests put
@@ -30,6 +31,7 @@ inline std::vector<Resource::ResourceHandle> MakeItemVisualTables()
         identities.String(r, 8, row.animated);
         identities.Ref(r, 12, Data::NoRowIndex);
         identities.U32(r, 20, row.key);
+        if (row.key == 12) identities.String(r, 24, row.animated);
     }
     keep.push_back(Data::GetTableFromBytes<Data::ItemVisualIdentity_Row>(manager, identities.Bytes()));
     Data::TableWriter effects(56);

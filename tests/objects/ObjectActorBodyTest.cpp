@@ -45,6 +45,7 @@ protected:
         stances->stances.push_back({L"default", {{0, {0}}, {3, {1}}, {5, {2}}, {51, {0}}}, 30.0f});
         actorType_->stances = stances;
         actor_ = std::make_unique<BoundActor>(*object_, *actorType_);
+        actor_->OnCreated();
     }
     ~BoundActors() override { actor_.reset(); }
 
@@ -98,8 +99,9 @@ TEST_F(BoundActors, AreaBoundsComeFromTheTileMap)
     EXPECT_FALSE(actor_->Body().InArea({92, 0}));
     EXPECT_FALSE(actor_->Body().InArea({-1, 5}));
     uint16_t sequence = 0;
+    const uint16_t next = actor_->NextSequence();
     EXPECT_FALSE(actor_->StartActionAtLocation(1, {200, 10}, false, sequence));
-    EXPECT_EQ(actor_->NextSequence(), static_cast<uint16_t>(sequence + 1));  // consumed anyway
+    EXPECT_EQ(actor_->NextSequence(), static_cast<uint16_t>((next + 1) & 0x7FFF));  // consumed anyway
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "data/DataTable.h"
 #include "data/TableWriter.h"
 #include "objects/AttachedAnimatedObject.h"
+#include "objects/components/Inventories.h"
+#include "support/MemoryStream.h"
 #include "ItemVisualFixture.h"
 #include "file/PackFile.h"
 #include "scripting/Render.h"
@@ -188,6 +190,53 @@ TEST_F(RenderSegments, EquippedWeaponsAreAttachedUntilTheirSlotEmpties)
     EXPECT_NE(Game::SharedRefList::At(render.Equipment(), 1), nullptr);
     EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 0), nullptr);
     EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 9), nullptr);
+}
+
+TEST_F(RenderSegments, AnObjectCreatedHoldingASwordHoldsItOnceUntilTheSlotEmpties)
+{
+    TestObjects::RegisterItemVisualTables();
+    Write("WorldItems/Sword.ao", L"version 2\r\nextends \"nothing\"\r\n");
+    Write("WorldItems/Sword.aoc", L"version 2\r\nextends \"nothing\"\r\nAnimatedRender { } FixedMesh { fixed_mesh = \"" +
+                                      Path("body.fmt") + L"\" }");
+    const auto type = Type("armed", L"Inventories { }\r\n", L"Render { }\r\n");
+    // The object's state as the server sends it, its main hand holding the sword.
+    const auto slots = [](std::initializer_list<std::pair<uint8_t, uint16_t>> entries) {
+        auto out = TestSupport::WriteStream();
+        out->WriteU8(static_cast<uint8_t>(entries.size()));
+        for (const auto& [slot, identity] : entries) {
+            out->WriteU8(slot);
+            out->WriteU8(identity != 0 ? 1 : 0);
+            if (identity == 0) continue;
+            for (const uint16_t key : {identity, uint16_t{0}, uint16_t{0}}) out->WriteU16(key);
+            out->WriteU8(5);
+        }
+        return TestSupport::Written(*out);
+    };
+    Game::GameObject& source = Make(type);
+    auto out = TestSupport::WriteStream();
+    out->WriteU32(77);
+    out->WriteU8(0);
+    for (uint32_t i = 0; i < source.Type().NetworkedComponentCount(); ++i) {
+        const Game::NetworkedComponent& component = source.GetNetworkedComponent(i);
+        if (dynamic_cast<const Game::Inventories*>(&component) == nullptr) {
+            component.WriteFull(*out);
+            continue;
+        }
+        for (const uint8_t byte : slots({{0, 12}})) out->WriteU8(byte);
+    }
+    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+    Game::GameObject& object = Game::GameObject::CreateFromStream(world_, type, *in);
+
+    const auto& attached = Get<Game::AttachedAnimatedObject>(*Game::GetAnimatedComponent(object)->GetAnimatedObject(),
+                                                             Game::AttachedAnimatedObjectType::ComponentName);
+    EXPECT_EQ(attached.Attachments().size(), 1u);
+    auto& inventories = Get<Game::Inventories>(object, Game::InventoriesType::ComponentName);
+    // A sword for the sword, then nothing: the hand is empty again.
+    inventories.ReadDelta(*TestSupport::StreamOf(slots({{0, 12}})));
+    EXPECT_EQ(attached.Attachments().size(), 1u);
+    inventories.ReadDelta(*TestSupport::StreamOf(slots({{0, 0}})));
+    EXPECT_TRUE(attached.Attachments().empty());
+    EXPECT_EQ(Game::SharedRefList::At(Get<Game::Render>(object, Game::RenderType::ComponentName).Equipment(), 0), nullptr);
 }
 
 TEST_F(RenderSegments, TheArmourClassReachesTheSoundClassificationAndNoArmourIsUnset)

@@ -53,8 +53,6 @@ TEST_F(Descriptions, LoadErrorsNameTheFileAndSayWhat)
          L"Stat index for preformat function is higher then the number of variables: 2"},
         {L"description 1 s1 1 # \"%1%\" negate 0", L"d.txt",
          L"Stat index for preformat function must be at least 1: 0"},
-        {L"description 1 s1 1 # \"%1% %2%\"", L"d.txt",
-         L"Bad format string \"%1% %2%\" gave error: it takes more than 1 arguments"},
         {L"handed_description 1 s1 s2 main x", L"d.txt", L"Couldn't extract hand-specific text string"},
         {L"handed_description 1 s1 s2 nosuch", L"d.txt", L"Hand-specific text seems to be missing"},
         {L"hand_text h main==off", L"d.txt", L"Couldn't extract hand-specific text string"},
@@ -76,6 +74,16 @@ TEST_F(Descriptions, LoadErrorsNameTheFileAndSayWhat)
     } catch (const Resource::Exception& e) {
         EXPECT_EQ(e.Details(), L"Couldn't read stats list filename.");
     }
+}
+
+// A string asking more values than its description has fails only its own text, when
+// that text is shown: the file, the file including it and every other text stand.
+TEST_F(Descriptions, AStringAskingMoreValuesThanGivenFailsOnlyItsText)
+{
+    Write("short.txt", L"\"list\"\r\ndescription 1 s1 1 # \"%1% and %2%\"\r\n");
+    const auto file = Load(L"include \"short.txt\"\r\ndescription 1 s2 1 # \"fine %1%\"\r\n");
+    EXPECT_EQ(file->DescribeAll(Values({{1, 4}, {2, 5}})), (Lines{L"fine 5"}));
+    EXPECT_TRUE(file->DescribeAll(Values({{1, 4}})).empty());
 }
 
 TEST_F(Descriptions, IncludesNestNineteenDeepButNotTwenty)

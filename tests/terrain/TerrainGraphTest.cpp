@@ -261,14 +261,14 @@ TEST_F(Graphs, CopiesPointAtTheirOwnNodesAndEdges)
     EXPECT_EQ(copy.edges[0]->edgeType, original.edges[0]->edgeType);
 }
 
-TEST_F(Graphs, RemoveNodeJoinsStripsCutsBackAndDropsLoops)
+TEST_F(Graphs, RemoveNodeJoinsStripsCutsBackAndDropsUntypedLoops)
 {
     // a (0,0) -e0- b (5,0) -e1- c (9,0); e1 runs from c to b. d has a loop edge e2.
-    const auto text = [](const wchar_t* bType, const wchar_t* e1Type) {
+    const auto text = [](const wchar_t* bType, const wchar_t* e1Type, const wchar_t* dType = L"") {
         return std::wstring(L"version 16 Size: 9 9 Resolution: 1 1 MasterFile: \"\" Nodes: 4 Edges: 3 \"\" \"\" \"\" "
                             L"Default%: 0 0 0 ") +
                L"0 0 1 0 \"a\" I 0 100 0 N 5 0 2 0 1 \"" + bType + L"\" R90 1 \"x\" 100 0 N " +
-               L"9 0 1 1 \"c\" I 0 100 0 N 3 3 2 2 2 \"\" I 0 100 0 N " +
+               L"9 0 1 1 \"c\" I 0 100 0 N 3 3 2 2 2 \"" + dType + L"\" R90 1 \"y\" 100 0 N " +
                L"0 1 1 2 0 100 0 \"Metadata/path.et\" 0 0 0 0 0 P N 1 " +
                L"2 1 1 7 0 100 0 \"" + e1Type + L"\" 0 0 0 0 0 P N 1 " +
                L"3 3 0 100 0 \"Metadata/path.et\" 0 0 0 0 0 P N 1";
@@ -319,6 +319,19 @@ TEST_F(Graphs, RemoveNodeJoinsStripsCutsBackAndDropsLoops)
     cut.RemoveNode(d);
     EXPECT_EQ(cut.IndexOf(d), -1);
     EXPECT_EQ(cut.edges.size(), 1u);
+
+    // A typed node with a loop stays, stripped, and keeps its loop.
+    DungeonGraph looped = Read<DungeonGraph>(text(L"", L"Metadata/path.et", L"pool"));
+    GraphNode* typed = looped.nodes[3].get();
+    GraphEdge* loop = looped.edges[2].get();
+    looped.RemoveNode(typed);
+    ASSERT_EQ(looped.nodes.size(), 4u);
+    ASSERT_EQ(looped.edges.size(), 3u);
+    EXPECT_EQ(typed->type, L"");
+    EXPECT_TRUE(typed->descriptions.empty());
+    EXPECT_EQ(typed->orientation, 8u);
+    EXPECT_EQ(typed->edges[0], loop);
+    EXPECT_EQ(typed->edges[1], loop);
 }
 
 TEST_F(Graphs, RemovingANodeOfAMalformedFileLeavesNoEdgeEndingAtIt)

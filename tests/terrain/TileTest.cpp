@@ -262,7 +262,7 @@ TEST_F(Tiles, TileObjectListRulesAndBadLists)
                                  return Resource::ResourceHandle();
                              }});
     Touch(L"Art/torch.ao");
-    files_.AddBytes(L"Art/l.tmd", WriteTileObjectList(1, {{0, 0, 0, 0, L"my_chest", L"a.sm; b.ast; c.amd; ", L""},
+    files_.AddBytes(L"Art/l.tmd", WriteTileObjectList(1, {{0, 0, 0, 0, L"my_chest", L"a.amd; b.ast; c.sm; ", L""},
                                                           {0, 0, 0, 0, L"abctorch", L"", L""}}));
     std::vector<TileObjectEntry> entries;
     ReadTileObjectList(L"Art/l.tmd", entries, L"Art/", L"abc");
@@ -272,7 +272,8 @@ TEST_F(Tiles, TileObjectListRulesAndBadLists)
     EXPECT_EQ(entries[0].typeName, L"Metadata/Chests/Chest");
     EXPECT_EQ(entries[1].typePath, L"Art/torch.ao");
     ASSERT_EQ(skinned.size(), 1u);
-    EXPECT_EQ(skinned[0], (std::array<std::wstring, 3>{L"a.sm", L"b.ast", L"c.amd"}));
+    // The second piece first, then the first and the third.
+    EXPECT_EQ(skinned[0], (std::array<std::wstring, 3>{L"b.ast", L"a.amd", L"c.sm"}));
 
     files_.AddBytes(L"Art/empty.tmd", WriteTileObjectList(2, {}));
     ReadTileObjectList(L"Art/empty.tmd", entries, L"Art/", L"");

@@ -73,8 +73,9 @@ void GroundSlam::ForEachSlammed(const std::function<void(Game::GameObject&, uint
     const auto cell = [](int64_t v) { return static_cast<int32_t>(v / 23); };
     const Utility::Point a = cone.apex;
     const uint8_t team = OwnerTeam();
-    map->ForEachTileInRect(cell(int64_t{a.x} - radius), cell(int64_t{a.y} - radius), cell(int64_t{a.x} + radius) + 1,
-                           cell(int64_t{a.y} + radius) + 1, {Terrain::BucketKind::Blocking},
+    // The cells up to (a + R) / 23 + 1, that end left out: the map's ends are inclusive.
+    map->ForEachTileInRect(cell(int64_t{a.x} - radius), cell(int64_t{a.y} - radius), cell(int64_t{a.x} + radius),
+                           cell(int64_t{a.y} + radius), {Terrain::BucketKind::Blocking},
                            [&](Terrain::TileObject& filed) {
                                auto* placed = dynamic_cast<Game::Positioned*>(&filed);
                                if (placed == nullptr) return false;

@@ -39,8 +39,10 @@ Game::GameObject* FindNearestHostile(const Terrain::TileMap& map, Utility::Point
     const auto cell = [](int64_t v) { return static_cast<int32_t>(v / 23); };
     Game::GameObject* best = nullptr;
     uint32_t bestDistance = UINT32_MAX;
+    // The cells from (m - 60) / 23 up to (m + 60) / 23 + 1, that end left out: the tile
+    // map's rectangle ends are inclusive.
     map.ForEachTileInRect(
-        cell(centre.x - Radius), cell(centre.y - Radius), cell(centre.x + Radius) + 1, cell(centre.y + Radius) + 1,
+        cell(centre.x - Radius), cell(centre.y - Radius), cell(centre.x + Radius), cell(centre.y + Radius),
         {Terrain::BucketKind::Blocking}, [&](Terrain::TileObject& filed) {
             auto* placed = dynamic_cast<Game::Positioned*>(&filed);
             if (placed == nullptr) return false;

@@ -73,13 +73,15 @@ private:
     const MonsterSpellRow* row_;
 };
 
-// The summoning of "RaiseSkeleton" and "SummonWaterElementals": range 60, and a target
-// point beyond it brought onto the circle of that radius and walked back towards the
-// caster to the first point where a monster of the caster's size fits.
+// The summoning of "RaiseSkeleton" and "SummonWaterElementals": range 60, a target point
+// on walkable ground in sight, and a target point beyond the range brought onto the
+// circle of that radius and walked back towards the caster to the first point where a
+// monster of the caster's size fits.
 class RaiseSkeleton : public SpellAction {
 public:
     RaiseSkeleton(Game::Actor& actor, Skill* skill, uint16_t typeId);
 
+    bool DoCanStart() override { return TargetPointStartCheck(); }
     void DoBegin() override;
     uint32_t GetBaseRange() const override { return 60; }
 };

@@ -23,10 +23,11 @@ public:
     uint32_t AreaRadius(AreaHitShape shape) const;
 };
 
-// Hits around the target point.
+// Hits around the target point, which must be walkable ground in sight.
 class GroundTrapSpell : public AreaHitSpell {
 public:
     using AreaHitSpell::AreaHitSpell;
+    bool DoCanStart() override { return TargetPointStartCheck(); }
     void OnCast(const Game::AnimationEventBase& event) override;
 };
 

@@ -17,26 +17,6 @@
 
 namespace Actions {
 
-bool CheckedSpell::TargetPointInSight() const
-{
-    const Terrain::TileMap* map = Map();
-    return map != nullptr && HasClearLineTo(*map, OwnerPosition(), targetPoint);
-}
-
-bool CheckedSpell::TargetPointStartCheck()
-{
-    if (Stat(SkillStat::CannotCast) != 0 || !Action::CanStart()) return false;
-    if (target != nullptr && !CastsInPlace()) return true;
-    const Terrain::TileMap* map = Map();
-    return map != nullptr && map->GetGridLayerValue(targetPoint.x, targetPoint.y, 0) != 0 && TargetPointInSight();
-}
-
-bool CheckedSpell::InPlaceLineStartCheck()
-{
-    if (target != nullptr && CastsInPlace() && !TargetPointInSight()) return false;
-    return Stat(SkillStat::CannotCast) == 0 && Action::CanStart();
-}
-
 bool CheckedSpell::StanceStartCheck(std::wstring_view stance)
 {
     return Stat(SkillStat::CannotCast) == 0 && Action::CanStart() && actor->IsInStance(stance);

@@ -21,25 +21,14 @@ inline constexpr int32_t MaximumReviveRarity = 1073, CannotBeConverted = 1223;
 // Animation kind 4 plays when a target is interrupted.
 inline constexpr uint32_t TakeHitKind = 4;
 
-// A spell with the two shared start checks.
+// A spell with the shared start checks.
 class CheckedSpell : public SpellAction {
 public:
     using SpellAction::SpellAction;
 
-    // Casting allowed and the root check; then, unless the target is an object and the
-    // spell is not cast in place, the target point must be walkable and in sight.
-    bool TargetPointStartCheck();
-    // In place at a target object: the object must be in sight; then casting allowed
-    // and the root check.
-    bool InPlaceLineStartCheck();
     // Casting allowed and the root check, with the owner's actor in the named stance:
     // what a boss's stance-bound skills ask.
     bool StanceStartCheck(std::wstring_view stance);
-
-protected:
-    // The line from the owner to the target point passes the sight layer.
-    bool TargetPointInSight() const;
-    bool CastsInPlace() const { return (flags & ActionFlag::StandStill) != 0; }
 };
 
 class TrapBeartrap : public CheckedSpell {

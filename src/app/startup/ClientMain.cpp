@@ -282,7 +282,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
     spine.registrations.push_back(
         Logged(Animation::RegisterClientAnimatedObjectTypes(), L"client animated object types"));
 
-    Renderer::InstallEffectFeatureFinder(Animation::GetTexture);
+    Renderer::InstallEffectFeatureFinder(Animation::GetTexture, Animation::GetMaterial);
 
     // 16. The game.
     if (!InitialiseGame()) {

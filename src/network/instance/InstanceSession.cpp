@@ -323,11 +323,8 @@ void InstanceSession::Handle(const Message& message)
     case Id::kInstanceTransfer: OnInstanceTransfer(static_cast<const InstanceTransferMessage&>(message)); break;
     case Id::kPassiveSkills: {
         const auto& passives = static_cast<const PassiveSkillsMessage&>(message);
-        if (!passiveSkills_)
-            passiveSkills_ = std::make_unique<Actions::CharacterPassiveSkills>(
-                Actions::GetPassiveSkillGraph(Resource::GetDefaultResourceManager()));
         // The level, class, nodes, bonus points and respec points.
-        passiveSkills_->SetAllocated(passives.firstValue, passives.firstByte, passives.nodes, passives.secondByte,
+        PassiveRecord().SetAllocated(passives.firstValue, passives.firstByte, passives.nodes, passives.secondByte,
                                      passives.secondValue);
         break;
     }
@@ -567,6 +564,22 @@ void InstanceSession::OnPlayerAssigned(uint32_t objectId, uint32_t environmentIn
     if (localPlayer_ != nullptr) localPlayer_->AddListener(this);
     state_ = InGame;
     EnteredInstance.Invoke();
+}
+
+Actions::CharacterPassiveSkills& InstanceSession::PassiveRecord()
+{
+    if (!passiveSkills_) {
+        passiveSkills_ = std::make_unique<Actions::CharacterPassiveSkills>(
+            Actions::GetPassiveSkillGraph(Resource::GetDefaultResourceManager()));
+        passiveSkills_->SetLevel(1);
+    }
+    return *passiveSkills_;
+}
+
+void InstanceSession::OnLevelChanged(int32_t level)
+{
+    // Before the server's first allocation there is no record to count points from.
+    if (passiveSkills_) passiveSkills_->SetLevel(static_cast<uint32_t>(std::max(level, 0)));
 }
 
 void InstanceSession::OnInstanceTransfer(const InstanceTransferMessage& message)

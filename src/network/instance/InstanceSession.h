@@ -316,8 +316,9 @@ public:
     // target send it.
     std::pair<int32_t, int32_t> CursorTarget() const;
     Game::Actor* LocalActor() const { return localActor_; }
-    int32_t PassiveSkillLevel() const { return passiveSkillLevel_; }
-    // The passive allocation of the last message 23; null before one came.
+    // The local character's passive allocation: made by the first message 23 (the graph
+    // it needs is loaded then); its level follows each message 23 and every level-up of
+    // the local player. Null before.
     const Actions::CharacterPassiveSkills* PassiveSkills() const { return passiveSkills_.get(); }
     // Set 0 holds the local player's own inventories; set 1 the other set the server
     // names.
@@ -347,7 +348,8 @@ public:
     // the action's target point).
     void OnActionStarting(Actions::Action& action) override;
     // The local player's level notification.
-    void OnLevelChanged(int32_t level) override { passiveSkillLevel_ = level; }
+    void OnLevelChanged(int32_t level) override;
+    Actions::CharacterPassiveSkills& PassiveRecord();
 
 private:
     struct DelayedCall {
@@ -385,7 +387,6 @@ private:
     SessionKeyBlock keyBlock_;
     GameMessageFactory gameHandler_{static_cast<MessageCallback&>(*this)};
     MessageDispatcher dispatcher_;
-    int32_t passiveSkillLevel_ = 1;
     State state_ = Failed;
     bool leaveRaisesEvent_ = false;
     std::wstring errorText_;

@@ -64,16 +64,7 @@ inline Data::TableWriter StatsTable()
 // "Data/Characters.dat": the warden (class 0) and the seer (class 1).
 inline Data::TableWriter ClassesTable()
 {
-    Data::TableWriter classes(100);
-    for (const wchar_t* id : {L"Metadata/Characters/Warden", L"Metadata/Characters/Seer"}) {
-        const uint32_t r = classes.AddRow();
-        classes.String(r, 0, id);
-        classes.I32(r, 44, static_cast<int32_t>(r));
-        classes.RefList(r, 60, {});
-        classes.Ref(r, 72, Data::NoRowIndex);
-        classes.Ref(r, 80, Data::NoRowIndex);
-    }
-    return classes;
+    return Data::Testing::ClassRows({L"Metadata/Characters/Warden", L"Metadata/Characters/Seer"});
 }
 
 // "Data/PassiveSkills.dat": the rows above.

@@ -115,18 +115,7 @@ protected:
         // from the content: the harness is made again once the files are in place.
         hud_.reset();
 
-        areaTables_.Put<Data::Characters_Row>([] {
-            Data::TableWriter w(Data::Characters_Row::RowBytes);
-            for (int32_t c = 0; c < 2; ++c) {
-                const uint32_t r = w.AddRow();
-                w.String(r, 0, L"Metadata/Characters/C" + std::to_wstring(c));
-                w.I32(r, 44, c);
-                w.RefList(r, 60, {});
-                w.Ref(r, 72, Data::NoRowIndex);
-                w.Ref(r, 80, Data::NoRowIndex);
-            }
-            return w;
-        }());
+        areaTables_.Put<Data::Characters_Row>(Data::Testing::ClassRows({L"Metadata/Characters/C0", L"Metadata/Characters/C1"}));
         Data::TableWriter npcs(Data::NPCs_Row::RowBytes);
         for (const wchar_t* name : {L"Aria", L"Brom"}) {
             const uint32_t r = npcs.AddRow();

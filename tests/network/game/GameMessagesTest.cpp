@@ -690,11 +690,20 @@ TEST(GameMessages, UnknownIdsAndOverlongCountsAreDeserialisationErrors)
     }
 }
 
-TEST(GameMessages, AnItemOfAnUnknownTypeIsADeserialisationError)
+TEST(GameMessages, AnItemOfAnUnknownTypeReadsAsNoneTakingOnlyItsTypeId)
 {
     const Items::Testing::ItemTypes types;  // a register without 0xDEADBEEF
-    const Bytes chat{Id::kChat, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF, 0};
-    EXPECT_THROW(DispatchInPieces(chat, chat.size()), DeserialisationFailure);
+    // Two empty texts, flags, one link at 1 whose item is only its type id; then a pong.
+    const Bytes chat{Id::kChat, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF, Id::kPong};
+    for (const size_t chunk : {size_t(1), chat.size()}) {
+        const auto messages = DispatchInPieces(chat, chunk);
+        ASSERT_EQ(messages.size(), 2u);
+        const auto& line = static_cast<const ChatMessage&>(*messages[0]);
+        ASSERT_EQ(line.body.links.size(), 1u);
+        EXPECT_EQ(line.body.links[0].key, 1u);
+        EXPECT_EQ(line.body.links[0].item.item, nullptr);
+        EXPECT_EQ(messages[1]->id, Id::kPong);
+    }
 }
 
 TEST(GameMessages, AStreamCutAtEveryByteYieldsEachMessageOnce)

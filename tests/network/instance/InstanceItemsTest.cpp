@@ -4,6 +4,11 @@
 #include "items/Components.h"
 #include "objects/ItemVisualFixture.h"
 #include "objects/Life.h"
+#include "objects/BarePlayer.h"
+#include "actions/CharacterPassiveSkills.h"
+#include "file/PackFile.h"
+#include "objects/Player.h"
+#include "support/TestSupport.h"
 #include "objects/StatsTableFixture.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +137,74 @@ TEST_F(SessionItems, InventoryMessagesGoToTheSetTheirByteNames)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Got an inventory set remove for an inventory that isn't in the set");
     }
+}
+
+TEST_F(SessionItems, ItemsOfTypesTheRegisterLacksReadAsNoneAndPlayGoesOn)
+{
+    EnterGame();
+    std::vector<std::pair<std::wstring, size_t>> lines;
+    session_->ChatReceived.AddFixed([&](const std::wstring& sender, const std::wstring& text,
+                                        const std::vector<Items::ChatLink>& links, uint8_t) {
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0].key, 2u);
+        EXPECT_EQ(links[0].item.item, nullptr);
+        lines.push_back({sender + L":" + text, links.size()});
+    });
+    // A chat line linking an item of type 0xDEADBEEF, which only its type id stands for;
+    // then inventory 7 made with such an entry at (0, 0), and a change adding another at
+    // (1, 1).
+    TestPeers::ByteWriter bytes;
+    bytes.U8(5).WideString(u"bob").WideString(u"see").U8(0).U8(1).U32(2).U32(0xDEADBEEF);
+    bytes.U8(82).U8(1).U32(7).U8(0).U8(3).U8(2).U8(2).U8(0).U8(0).U8(0).U32(1).U32(3).U8(0).U8(0).U32(0xDEADBEEF);
+    bytes.U8(1).U8(0);
+    bytes.U8(81).U8(1).U32(7).U32(9).U32(0).U32(1).U32(4).U8(1).U8(1).U32(0xDEADBEEF);
+    Receive(bytes);
+    Tick();
+    EXPECT_EQ(lines, (std::vector<std::pair<std::wstring, size_t>>{{L"bob:see", 1}}));
+    const auto grid = session_->Inventories(1).FindInventory(7);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ChangeWord(), 9u);
+    EXPECT_TRUE(grid->Placements().empty());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 1}}) EXPECT_EQ(grid->ItemIdAt(x, y), 0u);
+    EXPECT_EQ(session_->GetState(), Network::InstanceSession::InGame);
+}
+
+// The passive screen counts its points from the record's level: a level-up reaches it
+// before the server's next allocation does.
+TEST_F(SessionItems, TheLocalCharactersPassiveRecordFollowsItsLevelFromEntering)
+{
+    // The passive graph is the sample's.
+    const auto pack = File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false);
+    File::SetProcessPack(pack.get());
+    struct Unset {
+        ~Unset() { File::SetProcessPack(nullptr); }
+    } unset;
+    ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
+    Write("Metadata/Hero.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Player { }");
+    Game::GameObject& hero = EnterGame(L"Metadata/Hero");
+    // The server's allocation at level 1: nothing allocated, class 0.
+    Receive({23, 0, 0, 0, 1, 0, 0, 0, 0});
+    Tick();
+    const Actions::CharacterPassiveSkills* passives = session_->PassiveSkills();
+    ASSERT_NE(passives, nullptr);
+    EXPECT_EQ(passives->Level(), 1u);
+    EXPECT_EQ(passives->PointsLeft(), 0u);
+    struct Points : Actions::CharacterPassiveSkillsListener {
+        void OnAllocated(Actions::CharacterPassiveSkills&, const Actions::PassiveSkillRow&) override {}
+        void OnUnallocated(Actions::CharacterPassiveSkills&, const Actions::PassiveSkillRow&) override {}
+        void OnPointsChanged(Actions::CharacterPassiveSkills& skills) override { levels.push_back(skills.Level()); }
+        std::vector<uint32_t> levels;
+    } points;
+    auto& record = const_cast<Actions::CharacterPassiveSkills&>(*passives);
+    record.AddListener(&points);
+    // Thresholds of 0 make any experience the highest level.
+    Game::Player& player = *Game::GetPlayerComponent(hero);
+    player.SetExperience(1);
+    ASSERT_GT(player.Level(), 1);
+    EXPECT_EQ(points.levels, std::vector<uint32_t>{static_cast<uint32_t>(player.Level())});
+    EXPECT_EQ(passives->PointsLeft(), static_cast<uint32_t>(player.Level()) - 1);
+    record.RemoveListener(&points);
+    File::SetProcessPack(nullptr);
 }
 
 TEST_F(SessionItems, GemExperienceStopsOneBelowTheNextLevelInEquipmentOnly)
