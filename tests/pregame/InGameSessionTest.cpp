@@ -26,6 +26,7 @@
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/items/ItemContainer.h"
 #include "ingameui/panels/InventoryPanel.h"
+#include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
