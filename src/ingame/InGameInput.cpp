@@ -23,6 +23,7 @@
 #include "ingameui/hud/EntityFrame.h"
 #include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/InGameUI.h"
+#include "ingameui/hud/Orb.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/windows/ConfirmationWindow.h"
@@ -85,70 +86,93 @@ Utility::Point WorldPoint(const Platform::D3DXVECTOR2& ground)
 bool InGameState::HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
                                 Platform::LPARAM lParam)
 {
-    // The UI sees every message first. A click on one of its controls stays there; the
-    // world frame under everything hands the world's clicks on to the state.
-    if (uiRoot_ && ui_) {
-        const bool handled = uiRoot_->HandleMessage(window, message, wParam, lParam);
-        const UI::Control* hover = uiRoot_->GetHover();
-        const UI::Control* world = ui_->WorldFrame();
-        const bool mouse = message >= Platform::WM_MOUSEMOVE && message <= Platform::WM_MOUSEWHEEL;
-        // The release of the button that started a press always ends it, wherever it
-        // happens (a press on a world label starts one over the UI).
-        const bool release = message == Platform::WM_LBUTTONUP || message == Platform::WM_RBUTTONUP ||
-                             message == Platform::WM_MBUTTONUP;
-        const bool endsPress = release && ButtonOf(message) == capturedButton_;
-        if (handled && mouse && message != Platform::WM_MOUSEMOVE && hover != nullptr && hover != world && !endsPress)
-            return true;
+    // Which buttons are held, wherever they went down or up: a held press ends when its
+    // button is released over a panel too.
+    if (const int32_t button = ButtonOf(message); button != 0) {
+        const bool down = message == Platform::WM_LBUTTONDOWN || message == Platform::WM_RBUTTONDOWN ||
+                          message == Platform::WM_MBUTTONDOWN;
+        if (down) buttonsDown_ |= static_cast<uint32_t>(button);
+        else buttonsDown_ &= ~static_cast<uint32_t>(button);
     }
-    switch (message) {
-    case Platform::WM_ACTIVATEAPP:
-        if (wParam == 0) {
-            ClearPresses();
-            SetHoveredEntity(nullptr);
-        }
-        return false;
-    case Platform::WM_KEYDOWN:
-        if (wParam == Platform::VK_F1) showNetworkGraph_ = !showNetworkGraph_;
-        return false;
-    case Platform::WM_CLOSE: {
-        // wParam 1 is the quit timer's own close, which ends the game.
-        Network::InstanceSession* session = ui_ ? ui_->Session() : nullptr;
-        if (wParam == 1 || session == nullptr || !session->LeaveRaisesEvent()) return false;
-        if (!ui_->QuitTimerCounting()) {
-            ui_->quitToDesktop = true;
-            session->Leave();
-        }
-        return true;
+    if (message == Platform::WM_ACTIVATEAPP && wParam == 0) {
+        ClearPresses();
+        SetHoveredEntity(nullptr);
     }
-    case Platform::WM_MOUSEMOVE:
-        cursorX_ = static_cast<int16_t>(lParam & 0xFFFF);
-        cursorY_ = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
-        return true;
-    case Platform::WM_LBUTTONDOWN:
-    case Platform::WM_RBUTTONDOWN:
-    case Platform::WM_MBUTTONDOWN:
-        buttonsDown_ |= static_cast<uint32_t>(ButtonOf(message));
-        OnMouseDown(ButtonOf(message));
-        return true;
-    case Platform::WM_LBUTTONUP:
-    case Platform::WM_RBUTTONUP:
-    case Platform::WM_MBUTTONUP:
-        buttonsDown_ &= ~static_cast<uint32_t>(ButtonOf(message));
-        OnMouseUp(ButtonOf(message));
-        return true;
-    case Platform::WM_MOUSEWHEEL: {
-        bool wheelZoom = true;
-        try {
-            wheelZoom = Settings::GameConfig::Instance().GetMouseWheelZoom();
-        } catch (const std::exception&) {
-        }
-        // Lines are minus the delta in notches: turning away from the user zooms in.
-        const int16_t delta = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
-        if (wheelZoom) follow_.ApplyWheel(-static_cast<float>(delta) / Platform::WHEEL_DELTA);
-        return true;
+    if (message == Platform::WM_KEYDOWN && wParam == Platform::VK_F1) showNetworkGraph_ = !showNetworkGraph_;
+    // The mouse reaches the world only through the controls bound in BindMouse: a click
+    // that a panel or any other control of the interface takes stays there.
+    const bool handled = uiRoot_ && uiRoot_->HandleMessage(window, message, wParam, lParam);
+    if (handled || message != Platform::WM_CLOSE) return handled;
+    // wParam 1 is the quit timer's own close, which ends the game.
+    Network::InstanceSession* session = ui_ ? ui_->Session() : nullptr;
+    if (wParam == 1 || session == nullptr || !session->LeaveRaisesEvent()) return false;
+    if (!ui_->QuitTimerCounting()) {
+        ui_->quitToDesktop = true;
+        session->Leave();
     }
-    default: return false;
+    return true;
+}
+
+void InGameState::BindMouse()
+{
+    if (!ui_) return;
+    // The handlers go with the controls, which go with the UI root before this state.
+    const auto bind = [this](UI::Control& control, bool wheel) {
+        control.MouseDown.AddFixed([this](UI::Control*, UI::MouseEvent* event) {
+            if (event != nullptr) OnMouseDown(*event);
+        });
+        control.MouseUp.AddFixed([this](UI::Control*, UI::MouseEvent* event) {
+            if (event != nullptr) OnMouseUp(*event);
+        });
+        control.MouseMove.AddFixed([this](UI::Control*, UI::MouseEvent* event) {
+            if (event != nullptr) SetCursorPosition(*event);
+        });
+        control.MouseLeave.AddFixed([this](UI::Control*, UI::MouseEvent*) { OnMouseLeave(); });
+        if (wheel)
+            control.MouseWheel.AddFixed([this](UI::Control*, UI::MouseEvent* event) {
+                if (event != nullptr) OnMouseWheel(*event);
+            });
+    };
+    bind(*ui_->WorldFrame(), true);
+    for (UI::Control* orb : GameViewOrbs()) bind(*orb, false);
+}
+
+std::array<UI::Control*, 2> InGameState::GameViewOrbs() const
+{
+    return {ui_ ? static_cast<UI::Control*>(ui_->GetLifeOrb()) : nullptr,
+            ui_ ? static_cast<UI::Control*>(ui_->GetManaOrb()) : nullptr};
+}
+
+bool InGameState::PointingAtGameView() const
+{
+    if (!uiRoot_ || !ui_) return false;
+    const UI::Control* hover = uiRoot_->GetHover();
+    if (hover == nullptr) return false;
+    if (hover == ui_->WorldFrame()) return true;
+    const auto orbs = GameViewOrbs();
+    return std::find(orbs.begin(), orbs.end(), hover) != orbs.end();
+}
+
+bool InGameState::HoverFollowsCursor() const
+{
+    const auto manager = App::GameStateManager::Instance();
+    return manager != nullptr && manager->Top().get() == this && PointingAtGameView();
+}
+
+void InGameState::OnMouseLeave()
+{
+    SetHoveredEntity(nullptr);
+}
+
+void InGameState::OnMouseWheel(const UI::MouseEvent& event)
+{
+    bool wheelZoom = true;
+    try {
+        wheelZoom = Settings::GameConfig::Instance().GetMouseWheelZoom();
+    } catch (const std::exception&) {
     }
+    // Notches are minus the wheel's delta: turning away from the user zooms in.
+    if (wheelZoom) follow_.ApplyWheel(static_cast<float>(event.wheelNotches));
 }
 
 void InGameState::ClearPresses()
@@ -165,32 +189,34 @@ uint32_t InGameState::CarriedItemId() const
     return cursor->ItemIdAt(0, 0);
 }
 
-bool InGameState::OnMouseDown(int32_t button)
+void InGameState::OnMouseDown(UI::MouseEvent& event)
 {
-    if (!session_ || capturedButton_ != InGame::kKeyButton) return false;
+    const int32_t button = event.button;
+    if (!session_ || !ui_ || capturedButton_ != InGame::kKeyButton || event.handled) return;
+    if (button != InGame::kLeftButton && button != InGame::kRightButton && button != InGame::kMiddleButton) return;
     PointAtCursor();
     const bool town = world_ && InTown(*world_);
     // A left click with an item on the cursor puts it down, except on something hovered
     // in a town (a player to trade with, an NPC to sell to).
     if (const uint32_t carried = CarriedItemId();
         carried != 0 && button == InGame::kLeftButton && !(town && hovered_ != nullptr)) {
+        event.handled = true;
         const auto cursor = session_->Inventories(0).GetInventoryBySlot(kCursorSlot);
-        if (const Items::Item* item = cursor->FindItem(carried); item != nullptr && ui_) PutDownCarriedItem(*item, town);
-        return true;
+        if (const Items::Item* item = cursor->FindItem(carried)) PutDownCarriedItem(*item, town);
+        return;
     }
-    if (actionBlock_ < 2 && blockingObject_ == -1 && world_->LocalPlayer() != nullptr) {
+    if (actionBlock_ < 2 && blockingObject_ == -1 && world_ && world_->LocalPlayer() != nullptr) {
         capturedButton_ = button;
-        if (uiRoot_ && ui_) uiRoot_->SetCapture(ui_->WorldFrame());
+        uiRoot_->SetCapture(ui_->WorldFrame());
         BeginPressedAction({button, InGame::kMouseActionKey, MouseButtonSkill(button)});
     }
     // A press away from what the player last interacted with ends that interaction.
-    if (ui_ && interactionTarget_ != hovered_) {
+    if (interactionTarget_ != hovered_) {
         UI::GameCursor* cursor = ui_->GetGameCursor();
         const int32_t mode = cursor != nullptr ? cursor->GetMode() : UI::GameCursor::Empty;
         if (mode == UI::GameCursor::BorrowedHalf || mode == UI::GameCursor::BorrowedFull) cursor->ReleaseBorrowedItem();
         else ui_->CloseInteractionWindows();
     }
-    return false;
 }
 
 void InGameState::PutDownCarriedItem(const Items::Item& item, bool town)
@@ -270,7 +296,7 @@ void InGameState::PointAtCursor()
     // The cursor may have come here in the same batch of input as a press: what it
     // points at now is what the press is for, not what it pointed at last frame.
     PickGroundPoint();
-    UpdateHoveredEntity();
+    if (HoverFollowsCursor()) UpdateHoveredEntity();
 }
 
 void InGameState::RetryPressedAction()
@@ -295,25 +321,42 @@ void InGameState::OnSettingChanged(const std::wstring& category, const std::wstr
     corpseTargeting_ = followedConfig_->GetCorpseTargeting() == Settings::CorpseTargetingMode::Always;
 }
 
-void InGameState::OnMouseUp(int32_t button)
+void InGameState::OnMouseUp(const UI::MouseEvent& event)
 {
-    if (button != capturedButton_) return;
+    if (event.button != capturedButton_) return;
     ReleaseMouse();
     capturedButton_ = InGame::kKeyButton;
-    PointAtCursor();
+    if (uiRoot_) uiRoot_->UpdateHover();
+    if (PointingAtGameView()) {
+        PickGroundPoint();
+        UpdateHoveredEntity();
+    } else if (!CursorOverLabel()) {
+        // A label the button came up over keeps the object it names hovered.
+        SetHoveredEntity(nullptr);
+    }
     DropReleasedPresses();
 }
 
 void InGameState::PickGroundPoint()
 {
+    // The system's cursor, where it can be read, is where the mouse is now.
+    if (uiRoot_) {
+        const Utility::PointF mouse = uiRoot_->GetCursorPosition();
+        cursorX_ = static_cast<int32_t>(std::floor(mouse.x));
+        cursorY_ = static_cast<int32_t>(std::floor(mouse.y));
+    }
     const Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     const auto* positioned = player != nullptr ? dynamic_cast<const Game::Positioned*>(&player->GetPositioned()) : nullptr;
     InGame::ClientTileMap* map = world_ ? world_->GetClientTileMap() : nullptr;
     if (positioned == nullptr || map == nullptr) {
         groundPoint_ = {0, 0};
     } else {
-        const auto [origin, direction] =
-            camera_.ScreenToWorldRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
+        // Beside an open side panel the picture is shifted and squeezed into the free
+        // columns: the cursor is taken back into the whole viewport's columns.
+        const float fraction = camera_.PictureFraction();
+        const float column = fraction > 0 ? (static_cast<float>(cursorX_) - camera_.ViewOffset()) / fraction : 0.0f;
+        const float x = std::isfinite(column) && std::abs(column) < 2e9f ? std::trunc(column) : 0.0f;
+        const auto [origin, direction] = camera_.ScreenToWorldRay(x, static_cast<float>(cursorY_));
         cursorRay_ = {origin, direction};
         const float planeHeight = map->GetHeightAt(positioned->Drawn().x, positioned->Drawn().y);
         groundPoint_ =
@@ -342,13 +385,8 @@ void InGameState::SetCursorPosition(const UI::MouseEvent& event)
 
 void InGameState::OnWorldMouseDown(UI::MouseEvent& event)
 {
-    const int32_t button = event.button == UI::kMouseLeft    ? InGame::kLeftButton
-                           : event.button == UI::kMouseRight ? InGame::kRightButton
-                           : event.button == UI::kMouseMiddle ? InGame::kMiddleButton
-                                                              : 0;
-    if (button == 0 || event.handled) return;
-    buttonsDown_ |= static_cast<uint32_t>(button);
-    if (OnMouseDown(button)) event.handled = true;
+    // A press on a world label is one on the world under it.
+    OnMouseDown(event);
 }
 
 void InGameState::SetHoveredEntity(Game::GameObject* entity)
@@ -402,10 +440,16 @@ void InGameState::UpdateHoveredEntity()
     Game::GameObject* previous = hovered_;
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     InGame::ClientTileMap* map = world_ ? world_->GetClientTileMap() : nullptr;
-    // Over a world label the label says what is hovered.
-    if (CursorOverLabel()) return;
-    const bool inside = cursorX_ >= 0 && cursorY_ >= 0 && static_cast<uint32_t>(cursorX_) < camera_.viewportWidth &&
-                        static_cast<uint32_t>(cursorY_) < camera_.viewportHeight;
+    // The cursor points into the view while the window is in front and the cursor lies
+    // on the root frame.
+    bool inside = Platform::IsForeground() && uiRoot_ != nullptr;
+    if (inside) {
+        const UI::Control* root = uiRoot_->GetRootFrame();
+        const Utility::PointF scale = root->GetScale();
+        const float x = static_cast<float>(cursorX_), y = static_cast<float>(cursorY_);
+        inside = x >= root->GetX() * scale.x && y >= root->GetY() * scale.y &&
+                 x < (root->GetX() + root->GetWidth()) * scale.x && y < (root->GetY() + root->GetHeight()) * scale.y;
+    }
     const InGame::HoverSettings settings = CurrentHoverSettings();
     // Outside towns nothing is hovered while an item is carried: a click puts it down.
     const bool carrying = CarriedItemId() != 0;
@@ -457,7 +501,10 @@ void InGameState::DropReleasedPresses()
 bool InGameState::ActorFree() const
 {
     const Game::Actor* actor = session_ ? session_->LocalActor() : nullptr;
-    return actor != nullptr && (actor->Flags() & (Game::ActorFlag::Committed | Game::ActorFlag::Interrupted)) == 0;
+    // The actor's own wait before its next action counts as busy, as it does for the
+    // actor's idling.
+    return actor != nullptr && (actor->Flags() & (Game::ActorFlag::Committed | Game::ActorFlag::Interrupted)) == 0 &&
+           actor->StartDelay() <= 0.0f;
 }
 
 void InGameState::BeginPressedAction(const InGame::PressedAction& press)
@@ -474,7 +521,9 @@ InGame::DecisionContext InGameState::DecisionContextNow()
 {
     InGame::DecisionContext context;
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
-    context.ready = session_ != nullptr && player != nullptr;
+    // Nothing is decided while another window is in front or an NPC is talking.
+    context.ready = session_ != nullptr && player != nullptr && Platform::IsForeground() &&
+                    !(ui_ && ui_->IsNpcDialogueShown());
     if (!context.ready) return context;
     context.town = InTown(*world_);
     context.localTeam = player->Team();

@@ -25,8 +25,11 @@
 #include "platform/Text.h"
 #include "renderer/terrain/Minimap.h"
 #include "scripting/Render.h"
+#include "ingameui/hud/WorldLabels.h"
 #include "settings/GameConfig.h"
+#include "settings/options/OptionsPanel.h"
 #include "ui/Frame.h"
+#include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/Picture.h"
 #include "ui/layout/UiConstants.h"
@@ -163,7 +166,6 @@ void InGameState::Update(uint64_t now, uint32_t elapsed)
         LogMessage(L"Login session: " + Platform::WideFromUtf8(error.what()), 0x2105, LogLevel::Warn);
         login_.reset();
     }
-    if (uiRoot_) uiRoot_->Update(elapsed);
     try {
         if (pendingSession_) UpdateWithInstance(now, elapsed);
         else if (session_) UpdateWithoutInstance(now, elapsed);
@@ -190,12 +192,19 @@ void InGameState::UpdateWithoutInstance(uint64_t now, uint32_t elapsed)
     if (!session_) return;
     const uint32_t state = session_->GetState();
     if (state == Network::InstanceSession::Failed) {
+        // The options the player was editing are kept before the interface goes.
+        if (auto* options = ui_ ? ui_->Panel(UI::HudPanel::Options) : nullptr; options != nullptr && options->IsVisible())
+            if (auto* panel = dynamic_cast<Settings::OptionsPanel*>(options)) panel->Save();
         ReturnToPreGame(session_->ErrorText());
         return;
     }
+    // Connecting and connected, the interface stands still.
     if (state != Network::InstanceSession::InGame) return;
-    if (world_->LocalPlayer() != nullptr) PlayFrame(seconds);
-    else uiClock_ += seconds;
+    if (world_->LocalPlayer() != nullptr) {
+        PlayFrame(seconds, elapsed);
+    } else {
+        UpdateUiRoot(seconds, elapsed);
+    }
     latency_.Sample(now, session_->RoundTripMs());
     performance_.AddLatency(session_->RoundTripMs());
     performance_.AddFrameSample(static_cast<float>(elapsed));
@@ -240,7 +249,13 @@ void InGameState::UpdateCameraAndListener(float seconds)
                            {0, 0, -1, 1, 1, 0});
 }
 
-void InGameState::PlayFrame(float seconds)
+void InGameState::UpdateUiRoot(float seconds, uint32_t elapsed)
+{
+    if (uiRoot_) uiRoot_->Update(elapsed);
+    uiClock_ += seconds;
+}
+
+void InGameState::PlayFrame(float seconds, uint32_t elapsed)
 {
     ++playedFrames_;
     Game::GameObject& player = *world_->LocalPlayer();
@@ -268,7 +283,7 @@ void InGameState::PlayFrame(float seconds)
         break;
     default: break;
     }
-    uiClock_ += seconds;
+    UpdateUiRoot(seconds, elapsed);
     if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) voice_.PlayOneShots(*audio);
     DropReleasedPresses();
     follow_.ApplyZoomRate(seconds);
@@ -359,6 +374,13 @@ void InGameState::OnEnteredInstance()
 
 void InGameState::SubscribeToSession()
 {
+    // An opened portal is labelled afresh.
+    world_->portalOpened.AddFixed([this](Game::GameObject* const& portal) {
+        UI::WorldLabels* labels = Labels();
+        if (labels == nullptr || portal == nullptr) return;
+        labels->RemoveEntity(*portal);
+        if (UI::IsTargetableObject(portal)) labels->QueueEntity(*portal);
+    });
     session_->InstanceTransfer.AddFixed(
         [this](const Network::InstanceTicket& ticket, const std::wstring& name, const Data::RowRef<Data::WorldAreas_Row>&) {
             ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
@@ -399,6 +421,7 @@ void InGameState::SubscribeToSession()
     session_->NpcInteractionEnded.AddFixed([this] { actionBlock_ = 0; });
     session_->RewardChoiceOffered.AddFixed([this](const uint32_t&) { actionBlock_ = 2; });
     session_->PurchaseListReceived.AddFixed([this](const std::vector<uint32_t>&) { actionBlock_ = 2; });
+    session_->PvpMatchListReceived.AddFixed([this](const std::vector<Network::PvpMatchRecord>&) { actionBlock_ = 2; });
     session_->TradeRequestUpdated.AddFixed([this](const Network::TradeRequestRecord& trade) {
         // The third word names the other player; 0 is a sale to an NPC.
         if (trade.value2 == 0) actionBlock_ = 2;
@@ -521,6 +544,10 @@ void InGameState::OnDeviceDestroyed()
 void InGameState::OnEnter()
 {
     CreateUi();
+    BindMouse();
+    // The picture takes the whole screen until a side panel opens.
+    if (const float width = static_cast<float>(UI::GetUIManager().ScreenWidth()); width > 0 && camera_.viewportWidth > 0)
+        camera_.SetViewOffset(0, width);
     follow_.height = 0;
     corpseTargeting_ = false;
     try {

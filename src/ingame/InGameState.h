@@ -22,6 +22,7 @@
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,10 +125,11 @@ public:
     void OnDeviceDestroyed() override;
     void OnEnter() override;
     void Render(Platform::Device& device, double time, double elapsed) override;
-    // Mouse messages (as the game-view frame would hand them on), F1, losing the
-    // application's activation, and a close of the window in an area that makes leaving
-    // wait out the server's quit timer: the session leaves and the game quits when the
-    // timer runs out (a close while it counts is swallowed).
+    // Every message goes to the UI root, whose game-view frame and orbs hand the world's
+    // mouse input on; F1 and losing the application's activation are seen on the way,
+    // and a close of the window in an area that makes leaving wait out the server's quit
+    // timer makes the session leave and the game quit when the timer runs out (a close
+    // while it counts is swallowed).
     bool HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
                        Platform::LPARAM lParam) override;
     // Leaves the session, lets the scene go, saves the minimap and ends both pairs.
@@ -211,7 +213,9 @@ private:
     void UpdateWithInstance(uint64_t now, uint32_t elapsed);
     void UpdateWithoutInstance(uint64_t now, uint32_t elapsed);
     // The frame of an area the player stands in.
-    void PlayFrame(float seconds);
+    void PlayFrame(float seconds, uint32_t elapsed);
+    // The UI root and with it the clock of the voice lines.
+    void UpdateUiRoot(float seconds, uint32_t elapsed);
     // The pending session named the player: it and its world become the current ones.
     void OnEnteredInstance();
     void SubscribeToSession();
@@ -240,15 +244,25 @@ private:
     void OnSettingChanged(const std::wstring& category, const std::wstring& key);
     // Follows the changes of these settings (null: none) and takes their corpse targeting.
     void FollowSettings(Settings::GameConfig* config);
-    // True when the press went to the item on the cursor (the event is then handled).
-    bool OnMouseDown(int32_t button);
+    // The game-view frame's and the orbs' mouse events (made once the UI is built).
+    void BindMouse();
+    std::array<UI::Control*, 2> GameViewOrbs() const;
+    // Whether the UI root's hover control is the game-view frame or one of the orbs.
+    bool PointingAtGameView() const;
+    // The hovered object follows the cursor while this state is on top and the cursor
+    // points at the game view.
+    bool HoverFollowsCursor() const;
+    // A press that puts the carried item down handles the event.
+    void OnMouseDown(UI::MouseEvent& event);
+    void OnMouseLeave();
+    void OnMouseWheel(const UI::MouseEvent& event);
     // The id of the item on the cursor; 0 when none.
     uint32_t CarriedItemId() const;
     // Drops the carried item, or in a town offers to destroy it, after the confirmations
     // that its gems and effects call for; a quest item in a town is only remarked upon.
     void PutDownCarriedItem(const Items::Item& item, bool town);
     std::shared_ptr<Actions::Skill> MouseButtonSkill(int32_t button) const;
-    void OnMouseUp(int32_t button);
+    void OnMouseUp(const UI::MouseEvent& event);
     void PickGroundPoint();
     void UpdateHoveredEntity();
     // The ground point and the hovered object where the cursor is now: the frame's update,

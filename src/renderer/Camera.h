@@ -114,6 +114,10 @@ public:
     bool ShakeEnabled() const { return shakeEnabled_; }
     const Platform::D3DXVECTOR3& Eye() const { return eye_; }
     const Platform::D3DXMATRIX& ViewOffsetMatrix() const { return offsetMatrix_; }
+    // The first screen column of the picture and the share of the viewport's width it
+    // is drawn into (1 without a view offset).
+    float ViewOffset() const { return viewOffset_; }
+    float PictureFraction() const { return pictureFraction_; }
 
     Platform::D3DXVECTOR3 initialEyeOffset;
     float fieldOfView = 0.7853982f;

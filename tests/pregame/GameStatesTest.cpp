@@ -511,57 +511,11 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
             EXPECT_NEAR(audio.ListenerPosition()[1], at->Drawn().y * 0.01f, 1e-3);
             EXPECT_NEAR(audio.ListenerPosition()[2], ground * 0.01f + 4.5f, 1e-3);
             EXPECT_EQ(audio.ListenerOrientation(), (std::array<float, 6>{0, 0, -1, 1, 1, 0}));
-            // A press is held until its button goes up or the application loses activation;
-            // F1 toggles the network graph and is not taken.
-            inGame_->HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, (300 << 16) | 400);
-            EXPECT_TRUE(inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, 0));
-            EXPECT_EQ(inGame_->CapturedButton(), 2);
-            ASSERT_EQ(inGame_->PressedActions().size(), 1u);
-            EXPECT_EQ(inGame_->PressedActions()[0].button, 2);
-            EXPECT_EQ(inGame_->PressedActions()[0].actionKey, 30);
-            inGame_->HandleMessage(nullptr, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, 0);
-            EXPECT_EQ(inGame_->PressedActions().size(), 1u);   // one captured button at a time
-            inGame_->HandleMessage(nullptr, Platform::WM_ACTIVATEAPP, 0, 0);
-            EXPECT_TRUE(inGame_->PressedActions().empty());
-            EXPECT_EQ(inGame_->CapturedButton(), 32);
+            // F1 toggles the network graph and is not taken (the mouse reaches the world
+            // through the in-game UI, which this content's layout lacks: the in-game
+            // session's tests press it).
             EXPECT_FALSE(inGame_->HandleMessage(nullptr, Platform::WM_KEYDOWN, Platform::VK_F1, 0));
             EXPECT_TRUE(inGame_->ShowNetworkGraph());
-            // A window the server opens, or a trade the player asked for, keeps the mouse from
-            // starting actions until it closes.
-            Network::InstanceSession& session = *inGame_->Session();
-            const auto pressWorks = [&] {
-                inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, 0);
-                const bool pressed = !inGame_->PressedActions().empty();
-                inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONUP, 0, 0);
-                inGame_->HandleMessage(nullptr, Platform::WM_ACTIVATEAPP, 0, 0);
-                return pressed;
-            };
-            Network::TradeRequestRecord asked;
-            asked.value2 = 77;
-            asked.flags = 1;
-            Network::TradeRequestRecord sale;
-            const struct {
-                const char* event;
-                std::function<void()> raise;
-                int32_t level;
-                int64_t blocking;
-            } events[] = {
-                {"an NPC without dialogue", [&] { session.NpcInteractionStarted.Invoke(nullptr, {}); }, 1, -1},
-                {"the reward window", [&] { session.RewardChoiceOffered.Invoke(3); }, 2, -1},
-                {"the interaction ended", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
-                {"the purchase window", [&] { session.PurchaseListReceived.Invoke({1, 2}); }, 2, -1},
-                {"the interaction ended again", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
-                {"a trade the player asked for", [&] { session.TradeRequestUpdated.Invoke(asked); }, 0, 77},
-                {"another player's trade ended", [&] { session.TradeEnded.Invoke(78, 1); }, 0, 77},
-                {"that trade ended", [&] { session.TradeEnded.Invoke(77, 1); }, 0, -1},
-                {"a sale to an NPC", [&] { session.TradeRequestUpdated.Invoke(sale); }, 2, -1},
-            };
-            for (const auto& e : events) {
-                e.raise();
-                EXPECT_EQ(inGame_->ActionBlockLevel(), e.level) << e.event;
-                EXPECT_EQ(inGame_->BlockingObjectId(), e.blocking) << e.event;
-                EXPECT_EQ(pressWorks(), e.level < 2 && e.blocking == -1) << e.event;
-            }
             // Leaving the state leaves the session; the listener goes back to the origin.
             manager_.ExitAll();
             EXPECT_EQ(audio.ListenerPosition(), (std::array<float, 3>{0, 0, 0}));

@@ -10,28 +10,39 @@
 #include "support/TestSupport.h"
 
 #include "Resource/ResourceManager.h"
+#include "animation/AnimatedRegistration.h"
+#include "objects/AnimatedObjectType.h"
 #include "audio/MusicPlayer.h"
 #include "data/AudioRules.h"
 #include "data/DataTable.h"
+#include "data/MonsterVarieties.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
 #include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/HudNoticeTexts.h"
 #include "ingameui/hud/InGameUI.h"
+#include "ingameui/hud/Orb.h"
+#include "ingameui/hud/WorldLabels.h"
+#include "ingameui/items/ItemContainer.h"
+#include "ingameui/panels/InventoryPanel.h"
+#include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "items/Components.h"
 #include "network/SockAddr.h"
+#include "objects/GameObjectRegister.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "pregame/EscapeState.h"
 #include "pregame/PreGameStates.h"
 #include "renderer/Renderer.h"
+#include "scripting/Render.h"
 #include "scripting/ClientObjectTypes.h"
 #include "settings/GameConfig.h"
 #include "ui/controls/ClickableFrame.h"
@@ -44,7 +55,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,12 +131,17 @@ std::filesystem::path ContentView(const std::filesystem::path& folder)
     return folder;
 }
 
+const wchar_t kFieldArea[] = L"1_1_2";
+const wchar_t kTownArea[] = L"1_1_town";
+
 class InGameSession : public ::testing::Test {
 protected:
     InGameSession() : previous_(std::filesystem::current_path())
     {
         std::filesystem::current_path(ContentView(folder_.Path()));
         harness_ = std::make_unique<PreGameHarness>();
+        // The game's window is the one in front: nothing is decided for a window behind.
+        H().Window().SetForeground(true);
         objects_ = Game::RegisterObjectTypes();
         client_ = Game::InstallClientComponentFactories();
         objects_->Registry().Emplace<TestSessions::LocalActorFactory>();
@@ -149,6 +167,8 @@ protected:
         inGame_.reset();
         loading_.reset();
         clientTypes_.reset();
+        clientAnimatedTypes_.reset();
+        animatedTypes_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
         client_.reset();
         objects_.reset();
@@ -178,7 +198,8 @@ protected:
         TestPeers::Script script = {InstanceScripts::AwaitLogin(server_, {TestPeers::AreaMessage(area->Hash, 9, 0, {}, {})}),
                                     InstanceScripts::AwaitTerrainHashes(server_, std::move(named))};
         for (TestPeers::ScriptStep& step : after) script.push_back(std::move(step));
-        script.push_back(LoginScripts::AwaitClose(20000, true));
+        // A script that ends without awaiting the client's close closes the connection.
+        if (!serverCloses_) script.push_back(LoginScripts::AwaitClose(20000, true));
         peer_ = std::make_unique<TestPeers::LoopbackPeer>(std::move(script), 0, 60000);
         App::PushState(H().Manager(), inGame_);
         ASSERT_NE(inGame_->Ui(), nullptr);
@@ -201,6 +222,29 @@ protected:
     {
         actor_->ResetActions();
         actor_->SetStartDelay(0.0f);
+    }
+
+    // The skill (of those active types, with its active skill row) on the skills bar's
+    // first key slot.
+    void BindFirstKeySkill(uint16_t id, const char* action, std::vector<uint32_t> types)
+    {
+        actor_->table.AddSkill(id, action, action, std::move(types));
+        for (auto& [skill, entry] : actor_->table.skills) entry.skill->hasRow = true;
+        auto* bar = dynamic_cast<UI::SkillsBar*>(Ui().Window(UI::HudWindow::SkillsBar));
+        ASSERT_NE(bar, nullptr);
+        bar->ApplyBindings({0, 0, 0}, {id, 0, 0, 0, 0});
+    }
+
+    // Enters the field area, whose server awaits one skill used at a point (kept in
+    // `heard`), with such a skill (Fireball) on the first key and the cursor over the world.
+    void EnterWithASkillAtThePoint(const std::shared_ptr<TestPeers::HeardFields>& heard)
+    {
+        Enter(Area(kFieldArea), {}, {Await(14, AtPointFields(), heard)});
+        if (HasFatalFailure()) return;
+        BindFirstKeySkill(21, "Fireball", {1});
+        if (HasFatalFailure()) return;
+        Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, kWorldX, kWorldY);
+        H().Run(50);
     }
 
     static int32_t ActionKey(int32_t action)
@@ -241,6 +285,20 @@ protected:
                 static_cast<uint32_t>(static_cast<int32_t>(ground.y * 0.092f))};
     }
 
+    // Sends the messages once the test has let the gate reach `step` (it waits at most a
+    // minute).
+    static TestPeers::ScriptStep AfterGate(const std::shared_ptr<std::atomic<int>>& gate, int step,
+                                           std::vector<TestPeers::Bytes> messages)
+    {
+        TestPeers::ScriptStep send = LoginScripts::Send(std::move(messages));
+        send.check = [gate, step](TestPeers::PeerConnection&) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (gate->load() < step && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        return send;
+    }
+
     bool Served(const std::shared_ptr<TestPeers::HeardFields>& heard)
     {
         return H().RunUntil([&] { return heard->Heard(); });
@@ -275,6 +333,9 @@ protected:
     std::unique_ptr<Game::ClientComponentFactories> client_;
     // The client halves of object types, for the tests whose objects are drawn.
     std::unique_ptr<Game::ClientObjectTypeRegistration> clientTypes_;
+    // The models' types, for the tests whose objects are drawn from a model.
+    std::unique_ptr<Game::AnimatedObjectTypeRegistration> animatedTypes_;
+    std::unique_ptr<Animation::ClientAnimatedObjectTypeRegistration> clientAnimatedTypes_;
     InGame::TerrainGenerator previousTerrain_ = nullptr;
     TestPeers::InstanceServerState server_;
     std::unique_ptr<TestPeers::LoopbackPeer> peer_;
@@ -284,10 +345,10 @@ protected:
     bool loadingShown_ = false;
     // The message that makes the player's object (240); empty: the skilled player.
     TestPeers::Bytes playerObject_;
+    // The server closes the connection once its script is done.
+    bool serverCloses_ = false;
 };
 
-const wchar_t kFieldArea[] = L"1_1_2";
-const wchar_t kTownArea[] = L"1_1_town";
 
 TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDecidesTheHeldPressAgain)
 {
@@ -352,15 +413,8 @@ TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDe
 TEST_F(InGameSession, ASkillKeyActsWhereTheMouseMovedInTheSameFrame)
 {
     auto heard = std::make_shared<TestPeers::HeardFields>();
-    Enter(Area(kFieldArea), {}, {Await(14, AtPointFields(), heard)});
+    EnterWithASkillAtThePoint(heard);
     if (HasFatalFailure()) return;
-    actor_->table.AddSkill(21, "Fireball", "Fireball", {1});
-    for (auto& [id, entry] : actor_->table.skills) entry.skill->hasRow = true;
-    auto* bar = dynamic_cast<UI::SkillsBar*>(Ui().Window(UI::HudWindow::SkillsBar));
-    ASSERT_NE(bar, nullptr);
-    bar->ApplyBindings({0, 0, 0}, {21, 0, 0, 0, 0});
-    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, kWorldX, kWorldY);
-    H().Run(50);
     const auto before = CursorWorldPoint();
     FreeActor();
     // No frame between the move and the key.
@@ -373,6 +427,155 @@ TEST_F(InGameSession, ASkillKeyActsWhereTheMouseMovedInTheSameFrame)
     EXPECT_EQ(fields[0], after.first);
     EXPECT_EQ(fields[1], after.second);
     EXPECT_EQ(fields[2], Actions::NameId16("Fireball"));
+}
+
+// While another area connects, the interface stands still (its clock with it); it runs
+// again in the area.
+TEST_F(InGameSession, TheInterfaceStandsStillWhileAnotherAreaConnects)
+{
+    Enter(Area(kFieldArea));
+    if (HasFatalFailure()) return;
+    const UI::UIRoot& root = *inGame_->UiRoot();
+    const float playing = root.Clock();
+    H().Run(50);
+    EXPECT_GT(root.Clock(), playing);
+    // The next area's server takes the login and names no area.
+    TestPeers::InstanceServerState next;
+    next.keyBlock = Keys();
+    TestPeers::LoopbackPeer other({InstanceScripts::AwaitLogin(next, {}), LoginScripts::AwaitClose(20000, true)}, 0, 60000);
+    Network::InstanceTicket ticket;
+    ticket.ticket = next.expectedTicket;
+    ticket.areaHash = Area(kFieldArea)->Hash;
+    ticket.addresses = {Network::SockAddr::FromIpv4({127, 0, 0, 1}, other.Port())};
+    ticket.keyBlock = Network::SessionKeyBlock(Keys());
+    inGame_->ConnectToInstance(ticket, L"Hero", nullptr);
+    ASSERT_TRUE(H().RunUntil([&] {
+        return inGame_->PendingSession() != nullptr &&
+               inGame_->PendingSession()->GetState() == Network::InstanceSession::Connected;
+    }));
+    const float waiting = root.Clock();
+    H().Run(100);
+    EXPECT_EQ(root.Clock(), waiting);
+    H().Manager().ExitAll();
+    EXPECT_EQ(other.Finish(), "");
+}
+
+// A session that ends while the options panel is open keeps the player's edits.
+TEST_F(InGameSession, ASessionThatEndsWithTheOptionsOpenKeepsTheEdits)
+{
+    auto gate = std::make_shared<std::atomic<int>>(0);
+    serverCloses_ = true;
+    Enter(Area(kFieldArea), {}, {AfterGate(gate, 1, {})});
+    if (HasFatalFailure()) return;
+    Settings::GameConfig& config = Settings::GameConfig::Instance();
+    const bool before = config.GetScreenShake();
+    Ui().OpenPanel(Ui().Panel(UI::HudPanel::Options), false);
+    config.SetScreenShake(!before);
+    gate->store(1);
+    ASSERT_TRUE(H().RunUntil([&] { return inGame_->Session() == nullptr; }));
+    // The file holds the edit.
+    Settings::GameConfig saved(Settings::GameConfig::ConfigPath());
+    EXPECT_EQ(saved.GetScreenShake(), !before);
+    config.SetScreenShake(before);
+    config.Save();
+}
+
+// A press decides nothing while the game's window is behind another or an NPC talks,
+// and waits while the player's actor waits before its next action.
+TEST_F(InGameSession, NoSkillStartsBehindAnotherWindowOrDuringADialogueOrWhileTheActorWaits)
+{
+    auto heard = std::make_shared<TestPeers::HeardFields>();
+    EnterWithASkillAtThePoint(heard);
+    if (HasFatalFailure()) return;
+    UI::Control& dialogue = *Ui().GetNpcDialoguePanel();
+    const struct {
+        const char* name;
+        std::function<void(bool)> hold;   // on, then off again
+    } cases[] = {
+        {"another window in front", [&](bool on) { H().Window().SetForeground(!on); }},
+        {"an NPC dialogue", [&](bool on) { dialogue.SetVisible(on); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeActor();
+        c.hold(true);
+        Tap(5);
+        EXPECT_EQ(actor_->CurrentAction(), nullptr);
+        c.hold(false);
+    }
+    // The actor's wait: the held key acts once it is over.
+    FreeActor();
+    actor_->SetStartDelay(5.0f);
+    H().Key(static_cast<Platform::WPARAM>(ActionKey(5)), true);
+    ASSERT_EQ(inGame_->PressedActions().size(), 1u);
+    EXPECT_EQ(actor_->CurrentAction(), nullptr);
+    EXPECT_FALSE(heard->Heard());
+    actor_->SetStartDelay(0.0f);
+    ASSERT_TRUE(Served(heard));
+    EXPECT_EQ(heard->Fields()[2], Actions::NameId16("Fireball"));
+    H().Key(static_cast<Platform::WPARAM>(ActionKey(5)), false);
+}
+
+// A press on the game view is held until its button goes up or the application loses
+// activation; a window the server opens, or a trade the player asked for, keeps the mouse
+// from starting actions until it closes.
+TEST_F(InGameSession, APressIsHeldUntilReleasedAndWhatTheServerOpensKeepsTheMouseFromActing)
+{
+    Enter(Area(kFieldArea));
+    if (HasFatalFailure()) return;
+    const auto post = [&](uint32_t message, Platform::WPARAM buttons) {
+        Platform::PostMouse(&H().Window(), message, buttons, kWorldX, kWorldY);
+        H().Frame();
+    };
+    post(Platform::WM_MOUSEMOVE, 0);
+    post(Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON);
+    EXPECT_EQ(inGame_->CapturedButton(), 2);
+    ASSERT_EQ(inGame_->PressedActions().size(), 1u);
+    EXPECT_EQ(inGame_->PressedActions()[0].button, 2);
+    EXPECT_EQ(inGame_->PressedActions()[0].actionKey, 30);
+    post(Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON | Platform::MK_RBUTTON);
+    EXPECT_EQ(inGame_->PressedActions().size(), 1u);   // one captured button at a time
+    inGame_->HandleMessage(&H().Window(), Platform::WM_ACTIVATEAPP, 0, 0);
+    EXPECT_TRUE(inGame_->PressedActions().empty());
+    EXPECT_EQ(inGame_->CapturedButton(), 32);
+    post(Platform::WM_LBUTTONUP, Platform::MK_RBUTTON);
+    post(Platform::WM_RBUTTONUP, 0);
+
+    Network::InstanceSession& session = *inGame_->Session();
+    const auto pressWorks = [&] {
+        post(Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON);
+        const bool pressed = !inGame_->PressedActions().empty();
+        post(Platform::WM_RBUTTONUP, 0);
+        return pressed;
+    };
+    Network::TradeRequestRecord asked;
+    asked.value2 = 77;
+    asked.flags = 1;
+    Network::TradeRequestRecord sale;
+    const struct {
+        const char* event;
+        std::function<void()> raise;
+        int32_t level;
+        int64_t blocking;
+    } events[] = {
+        {"an NPC without dialogue", [&] { session.NpcInteractionStarted.Invoke(nullptr, {}); }, 1, -1},
+        {"the reward window", [&] { session.RewardChoiceOffered.Invoke(3); }, 2, -1},
+        {"the interaction ended", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+        {"the purchase window", [&] { session.PurchaseListReceived.Invoke({1, 2}); }, 2, -1},
+        {"the interaction ended again", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+        {"the PvP match list", [&] { session.PvpMatchListReceived.Invoke({}); }, 2, -1},
+        {"the interaction ended a third time", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+        {"a trade the player asked for", [&] { session.TradeRequestUpdated.Invoke(asked); }, 0, 77},
+        {"another player's trade ended", [&] { session.TradeEnded.Invoke(78, 1); }, 0, 77},
+        {"that trade ended", [&] { session.TradeEnded.Invoke(77, 1); }, 0, -1},
+        {"a sale to an NPC", [&] { session.TradeRequestUpdated.Invoke(sale); }, 2, -1},
+    };
+    for (const auto& e : events) {
+        e.raise();
+        EXPECT_EQ(inGame_->ActionBlockLevel(), e.level) << e.event;
+        EXPECT_EQ(inGame_->BlockingObjectId(), e.blocking) << e.event;
+        EXPECT_EQ(pressWorks(), e.level < 2 && e.blocking == -1) << e.event;
+    }
 }
 
 TEST_F(InGameSession, TheCorpseKeyTargetsCorpsesWhileHeldAndTheScreenshotKeyWritesTheNextFile)
@@ -504,6 +707,131 @@ TEST_F(CarriedItems, InTownAQuestItemOnlySpeaksAndAnotherOffersToBeDestroyed)
     EXPECT_EQ(destroy->text, u"/destroy");
 }
 
+// A point of the control's screen rectangle where the control itself, not one of its
+// children, is under the mouse.
+std::optional<std::pair<int, int>> BackgroundPoint(const UI::Control& control, const UI::Control& root)
+{
+    const UI::RectF rect = control.GetScreenRect();
+    for (float y = rect.top + 4; y < rect.bottom - 4; y += 6)
+        for (float x = rect.left + 4; x < rect.right - 4; x += 6)
+            if (root.FindControlAt({x, y}, nullptr) == &control)
+                return std::pair<int, int>{static_cast<int>(x), static_cast<int>(y)};
+    return std::nullopt;
+}
+
+// The in-game state hears only the clicks on the game view: the inventory's grid places
+// the carried item where it was clicked, the panel's own background does nothing, and
+// only the ground drops the item (after asking, for an item with a gem).
+TEST_F(CarriedItems, OnACellTheItemIsPlacedOnAPanelNothingHappensAndOnTheGroundItIsDropped)
+{
+    const auto placed = std::make_shared<TestPeers::HeardFields>();
+    const auto drops = std::make_shared<std::atomic<int>>(0);
+    // Any other request first fails the server's script: a drop where the placement is due.
+    Enter(Area(kFieldArea), {}, {Await(19, {4, 4, 4}, placed), AwaitBare(18, drops)});
+    if (HasFatalFailure()) return;
+    // The main inventory, 12 x 5 cells, in the inventory panel.
+    Items::InventoryGrid::Header header;
+    header.kind = 1;
+    header.slot = 0;
+    header.width = 12;
+    header.height = 5;
+    constexpr uint32_t kMainId = 40;
+    inGame_->Session()->Inventories(0).ApplyAdd(kMainId, std::make_shared<Items::InventoryGrid>(header), 0, 0);
+    Carry(Ring(true));
+    // The interface takes the inventories as the session has them now.
+    Ui().BindPlayer(nullptr, nullptr);
+    Ui().BindPlayer(inGame_->Session(), inGame_->World(), &inGame_->Camera());
+    auto& panel = dynamic_cast<UI::InventoryPanel&>(*Ui().Panel(UI::HudPanel::Inventory));
+    Ui().OpenPanel(&panel, false);
+    H().Run(50);
+    ASSERT_EQ(Ui().GetGameCursor()->GetMode(), UI::GameCursor::CursorItem);
+    const UI::Control& root = *inGame_->UiRoot()->GetRootFrame();
+
+    const auto background = BackgroundPoint(panel, root);
+    ASSERT_TRUE(background.has_value());
+    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, background->first, background->second);
+    H().Frame();
+    Platform::PostClick(&H().Window(), background->first, background->second);
+    H().Run(50);
+    EXPECT_FALSE(Confirmation().IsVisible());
+    EXPECT_TRUE(inGame_->PressedActions().empty());
+
+    // The centre of the cell in column 2, row 1.
+    const UI::ItemContainer* grid = panel.Grid(UI::InventoryPanel::MainInventory);
+    ASSERT_NE(grid, nullptr);
+    const UI::RectF cells = grid->GetScreenRect();
+    const int cellX = static_cast<int>(cells.left + (cells.right - cells.left) * 2.5f / 12);
+    const int cellY = static_cast<int>(cells.top + (cells.bottom - cells.top) * 1.5f / 5);
+    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, cellX, cellY);
+    H().Frame();
+    Platform::PostClick(&H().Window(), cellX, cellY);
+    ASSERT_TRUE(Served(placed));
+    EXPECT_EQ(placed->Fields(), (std::vector<uint32_t>{kMainId, 2, 1}));
+    EXPECT_FALSE(Confirmation().IsVisible());
+
+    // The server left the item on the cursor: the ground asks, and "Drop" drops it.
+    LeftClickOnTheWorld();
+    ASSERT_TRUE(Confirmation().IsVisible());
+    EXPECT_EQ(Text(Confirmation().TitleText()), L"Drop item with gem in it?");
+    H().Click(*Confirmation().ActionButton());
+    ASSERT_TRUE(H().RunUntil([&] { return *drops == 1; }));
+}
+
+// The ground point a screen pixel shows, in world units: the request's point.
+std::pair<int32_t, int32_t> WorldUnits(float x, float y)
+{
+    return {static_cast<int32_t>(std::trunc(x * 0.092f)), static_cast<int32_t>(std::trunc(y * 0.092f))};
+}
+
+// Beside an open side panel the picture is shifted and squeezed into the columns the
+// panels leave free: a click on a point of the ground drawn there walks to that point.
+TEST_F(InGameSession, BesideOpenSidePanelsAGroundClickWalksWhereThePictureShowsTheGround)
+{
+    const struct {
+        const char* name;
+        std::vector<UI::HudPanel> panels;
+    } cases[] = {{"the character panel", {UI::HudPanel::Character}},
+                 {"the character and inventory panels", {UI::HudPanel::Character, UI::HudPanel::Inventory}}};
+    std::vector<std::shared_ptr<TestPeers::HeardFields>> heard;
+    std::vector<TestPeers::ScriptStep> steps;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        heard.push_back(std::make_shared<TestPeers::HeardFields>());
+        steps.push_back(Await(14, AtPointFields(), heard.back()));
+    }
+    Enter(Area(kFieldArea), {}, std::move(steps));
+    if (HasFatalFailure()) return;
+    actor_->table.AddSkill(States::MoveActionId & 0x3FFF, "Move", "Move");
+    const auto& player = static_cast<const Game::Positioned&>(inGame_->World()->LocalPlayer()->GetPositioned());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (const UI::HudPanel panel : cases[i].panels) Ui().OpenPanel(Ui().Panel(panel), false);
+        H().Frame();
+        Renderer::PerspectiveCamera& camera = inGame_->Camera();
+        ASSERT_LT(camera.PictureFraction(), 1.0f);
+        // A point of the flat ground beside the player, where the picture draws it; it
+        // lies in the free columns.
+        const Platform::D3DXVECTOR3 ground{player.Drawn().x + 150.0f, player.Drawn().y - 100.0f, 0.0f};
+        const Platform::D3DXVECTOR2 drawn = camera.WorldToScreen(ground);
+        const UI::InGameUI::Area& free = Ui().FreeArea();
+        ASSERT_GT(drawn.x, free.x);
+        ASSERT_LT(drawn.x, free.x + free.width);
+        const int x = static_cast<int>(std::lround(drawn.x)), y = static_cast<int>(std::lround(drawn.y));
+        FreeActor();
+        Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, x, y);
+        H().Frame();
+        Platform::PostClick(&H().Window(), x, y);
+        ASSERT_TRUE(Served(heard[i]));
+        const std::vector<uint32_t> fields = heard[i]->Fields();
+        const auto [wx, wy] = WorldUnits(ground.x, ground.y);
+        // Within the pixel's rounding.
+        EXPECT_NEAR(static_cast<int32_t>(fields[0]), wx, 1);
+        EXPECT_NEAR(static_cast<int32_t>(fields[1]), wy, 1);
+        EXPECT_EQ(fields[2], Actions::NameId16("Move") & 0x3FFF);
+        Ui().CloseSidePanels();
+        H().Frame();
+    }
+}
+
 // A chest the player can point at and interact with: a targetable object without life,
 // made on the client beside the player.
 class Interactions : public InGameSession {
@@ -560,7 +888,7 @@ TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
     if (HasFatalFailure()) return;
     actor_->table.AddSkill(Actions::NameId16("Interaction") & 0x3FFF, "Interaction", "Interaction");
     // Right of the middle, clear of the panel on the left.
-    const std::pair<int, int> chestAt{1000, 300};
+    std::pair<int, int> chestAt{1000, 300};
     Game::GameObject& chest = PlaceChestAt(chestAt);
 
     FreeActor();
@@ -571,6 +899,9 @@ TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
     UI::InGamePanel* stash = Ui().Panel(UI::HudPanel::Stash);
     Ui().OpenPanel(stash, false);
     ASSERT_TRUE(stash->IsVisible());
+    // The stash opens the inventory beside it: the world shows between the two.
+    const UI::InGameUI::Area& free = Ui().FreeArea();
+    chestAt = {static_cast<int>(free.x + free.width / 2), 300};
     MoveUnder(chest, chestAt);
 
     // The same target: the interaction goes on.
@@ -592,6 +923,114 @@ TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
     FreeActor();
     ClickAt({chestAt.first, chestAt.second + 150});
     EXPECT_FALSE(stash->IsVisible());
+}
+
+// The object under the cursor is hovered while the cursor points at the game view or an
+// orb; over a panel, or with the escape menu over the state, nothing is.
+TEST_F(Interactions, TheHoveredObjectFollowsTheCursorOnlyOverTheGameViewAndTheOrbs)
+{
+    Enter(Area(kFieldArea));
+    if (HasFatalFailure()) return;
+    auto escape = std::make_shared<States::EscapeState>();
+    App::RegisterState(H().Manager(), escape);
+    EXPECT_EQ(escape->OnDeviceReset(H().Device(), H().Device().BackBuffer()), 0);
+    const auto centre = [](const UI::Control& control) {
+        const UI::RectF rect = control.GetScreenRect();
+        return std::pair<int, int>{static_cast<int>((rect.left + rect.right) / 2), static_cast<int>((rect.top + rect.bottom) / 2)};
+    };
+    UI::InGamePanel& inventory = *Ui().Panel(UI::HudPanel::Inventory);
+    const struct {
+        const char* name;
+        std::function<std::pair<int, int>()> point;   // sets the case up
+        bool hovered;
+    } cases[] = {
+        {"the game view", [] { return std::pair<int, int>{1000, 300}; }, true},
+        {"the life orb", [&] { return centre(*Ui().GetLifeOrb()); }, true},
+        {"the mana orb", [&] { return centre(*Ui().GetManaOrb()); }, true},
+        {"a side panel",
+         [&] {
+             Ui().OpenPanel(&inventory, false);
+             H().Frame();
+             return centre(inventory);
+         },
+         false},
+        {"the escape menu",
+         [&] {
+             Ui().CloseSidePanels();
+             inGame_->OpenEscapeMenu();
+             return std::pair<int, int>{1000, 300};
+         },
+         false},
+    };
+    Game::GameObject* chest = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::pair<int, int> at = c.point();
+        if (chest == nullptr) chest = &PlaceChestAt(at);
+        else MoveUnder(*chest, at);
+        H().Run(50);
+        EXPECT_EQ(inGame_->HoveredEntity(), c.hovered ? chest : nullptr);
+    }
+    EXPECT_EQ(H().Manager().Top(), escape);
+}
+
+// The cave beetle is pointed at where it is drawn, also across its body while the
+// character stands against it: a skill key then strikes it.
+TEST_F(Interactions, ACaveBeetleAgainstTheCharacterIsPointedAtAcrossItsBodyAndStruck)
+{
+    const auto struck = std::make_shared<TestPeers::HeardFields>();
+    // The skill on its target: id, action type, sequence, flags.
+    Enter(Area(kFieldArea), {}, {Await(13, {4, 2, 2, 1}, struck)});
+    if (HasFatalFailure()) return;
+    BindFirstKeySkill(21, "Cleave", {2});
+    if (HasFatalFailure()) return;
+    const auto row = Data::GetMonsterVarietiesTable(Resource::GetDefaultResourceManager())
+                         ->FindById(L"Metadata/Monsters/Sample/Beetle");
+    ASSERT_TRUE(row);
+    // The monster's model and client half, then its type at level 1, which loads them.
+    if (!clientTypes_) clientTypes_ = Game::RegisterClientObjectTypes();
+    animatedTypes_ = Game::RegisterAnimatedObjectTypes();
+    clientAnimatedTypes_ = Animation::RegisterClientAnimatedObjectTypes();
+    Game::GetGameObjectRegister()->AddDerivedType(Game::DerivedTypeBaseOf(row), 1);
+    Game::GameObject& beetle = Game::GameObject::CreateLocal(
+        *inGame_->World(), Game::GetGameObjectType(L"Metadata/Monsters/Sample/Beetle@1", Resource::GetDefaultResourceManager()));
+    beetle.SetTeam(static_cast<uint8_t>(inGame_->World()->LocalPlayer()->Team() + 1));
+    // Alive, as the server would have sent it.
+    Game::GetLifeComponent(beetle)->LifeOf().SetFromServer(42, 0, 0);
+    // Two world units beside the character: the bodies overlap.
+    const Utility::Point at{kPlayerX + 2, kPlayerY};
+    static_cast<Game::Positioned&>(beetle.GetPositioned()).PlaceAt(at, Game::CentredDrawnPosition(at));
+    actor_->Know(beetle, at);
+    H().Run(50);
+    const Game::Render* render = Game::GetRenderComponent(beetle);
+    ASSERT_NE(render, nullptr);
+    // Its shell and legs are drawn 90 render units to either side of its centre.
+    const Platform::D3DXVECTOR3 centre = render->SelectionCentre();
+    const Platform::D3DXVECTOR2 side = inGame_->Camera().WorldToScreen({centre.x + 80.0f, centre.y, centre.z});
+    const int x = static_cast<int>(std::lround(side.x)), y = static_cast<int>(std::lround(side.y));
+    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, x, y);
+    H().Run(50);
+    ASSERT_EQ(inGame_->HoveredEntity(), &beetle);
+    FreeActor();
+    Tap(5);
+    ASSERT_TRUE(Served(struck));
+    EXPECT_EQ(struck->Fields()[0], beetle.Id());
+    EXPECT_EQ(struck->Fields()[1], Actions::NameId16("Cleave"));
+}
+
+// An opened portal loses its label and takes a new one.
+TEST_F(Interactions, AnOpenedPortalIsLabelledAfresh)
+{
+    Enter(Area(kFieldArea));
+    if (HasFatalFailure()) return;
+    Game::GameObject& chest = PlaceChestAt({1000, 300});
+    auto* labels = dynamic_cast<UI::WorldLabels*>(Ui().Window(UI::HudWindow::WorldLabels));
+    ASSERT_NE(labels, nullptr);
+    ASSERT_TRUE(H().RunUntil([&] { return labels->LabelOf(chest) != nullptr; }));
+    inGame_->World()->portalOpened.Invoke(&chest);
+    EXPECT_EQ(labels->LabelOf(chest), nullptr);
+    EXPECT_EQ(labels->PendingCount(), 1u);
+    EXPECT_TRUE(H().RunUntil([&] { return labels->LabelOf(chest) != nullptr; }));
 }
 
 // A PvP area (the test's own copy of the world areas, one row marked), the local player
@@ -740,17 +1179,9 @@ TEST_F(InGameSession, TheServerRaisesAndTakesDownTheEnteringNotice)
     ASSERT_TRUE(area);
     // Each message waits until the test has seen what the one before did.
     auto gate = std::make_shared<std::atomic<int>>(0);
-    const auto after = [gate](int step, TestPeers::Bytes message) {
-        TestPeers::ScriptStep send = LoginScripts::Send({std::move(message)});
-        send.check = [gate, step](TestPeers::PeerConnection&) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (gate->load() < step && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        };
-        return send;
-    };
     Enter(area, {},
-          {after(1, TestPeers::ByteWriter().U8(111).U32(area->Hash).Take()), after(2, TestPeers::ByteWriter().U8(112).Take())});
+          {AfterGate(gate, 1, {TestPeers::ByteWriter().U8(111).U32(area->Hash).Take()}),
+           AfterGate(gate, 2, {TestPeers::ByteWriter().U8(112).Take()})});
     if (HasFatalFailure()) return;
     UI::AdvancedLabel* notice = Ui().MessageLabel();
     ASSERT_NE(notice, nullptr);

@@ -27,6 +27,7 @@ from sample_area import NONE, Table  # noqa: E402
 CHARACTER = "Metadata/Characters/Character"
 MONSTER = "Metadata/Monsters/Monster"
 SAMPLE_BEETLE = "Metadata/Monsters/Sample/Beetle"
+BEETLE_SIZE = 7
 CLASSES = ("Str", "Dex", "Int", "StrDex", "StrInt", "DexInt")
 HOLD = "Art/Models/Sample/Hold"
 # Ground units a second that one "run" clip covers at its own speed.
@@ -81,8 +82,13 @@ def monster_tables():
         struct.pack_into("<I", row, at, varieties.text(text))
     struct.pack_into("<II", row, 4, 0, 0)
     # Base speed, object size, two stat values; scale, actor size; the actor value and
-    # armour surface.
-    struct.pack_into("<4i", row, 12, 9, 2, 0, 0)
+    # armour surface. The object size is the model's at its scale: the shell and legs are
+    # about 190 render units across, about 17 world units, so a size of 7 (a square of
+    # 2 x 6.5 world units around the position, grown by the pointer's margin) is where the
+    # beetle is seen; a smaller one lets the character walk into its body to strike it,
+    # and then the parts of the model that show around the character cannot be pointed
+    # at.
+    struct.pack_into("<4i", row, 12, 9, BEETLE_SIZE, 0, 0)
     struct.pack_into("<2i", row, 64, 300, 2)
     struct.pack_into("<2i", row, 76, 0, 8)
     for at in (40, 92, 100, 148, 160):

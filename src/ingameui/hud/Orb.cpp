@@ -82,14 +82,17 @@ void Orb::OnResized()
     PlacePopup();
 }
 
-void Orb::OnMouseEnter(MouseEvent&)
+void Orb::OnMouseEnter(MouseEvent& event)
 {
+    // The events go on: the in-game state points at the world through the orbs too.
+    Frame::OnMouseEnter(event);
     PlacePopup();
     popup_->SetVisible(true);
 }
 
-void Orb::OnMouseLeave(MouseEvent&)
+void Orb::OnMouseLeave(MouseEvent& event)
 {
+    Frame::OnMouseLeave(event);
     if (!alwaysShowLevels) popup_->SetVisible(false);
 }
 

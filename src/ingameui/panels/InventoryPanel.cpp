@@ -132,6 +132,8 @@ void InventoryPanel::SetSession(Network::InstanceSession* session)
         grids_[static_cast<size_t>(slot)] = grid.get();
     }
     grids_[MainInventory]->LoadGridBorder(MainBorderName);
+    // Named for a testing master's questions about where its cells are drawn.
+    grids_[MainInventory]->SetName(L"MainInventory");
     for (ItemContainer* grid : grids_) {
         grid->SetSocketDisplayMask(SocketDisplayMask);
         grid->RefreshSocketDisplay();

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -155,9 +156,12 @@ std::string ManyCharacters()
 
 class ClientWindow {
 public:
+    // `adjust` changes the road's options before the road is made (the world in place of
+    // the instance script, the master's input, ...).
     ClientWindow(const VirtualDisplay& display, const std::vector<std::string>& displaySettings,
-                 const std::string& characters = kTwoCharacters)
-        : display_(display), road_(Options(temp_.Path(), display, displaySettings, characters))
+                 const std::string& characters = kTwoCharacters,
+                 const std::function<void(const fs::path& work, LoopbackRoad::Options&)>& adjust = {})
+        : display_(display), road_(Adjusted(Options(temp_.Path(), display, displaySettings, characters), adjust))
     {
     }
     LoopbackRoad::Road& Road() { return road_; }
@@ -206,6 +210,12 @@ public:
     }
 
 private:
+    LoopbackRoad::Options Adjusted(LoopbackRoad::Options options,
+                                   const std::function<void(const fs::path&, LoopbackRoad::Options&)>& adjust)
+    {
+        if (adjust) adjust(temp_.Path(), options);
+        return options;
+    }
     static LoopbackRoad::Options Options(const fs::path& work, const VirtualDisplay& display,
                                          const std::vector<std::string>& displaySettings,
                                          const std::string& characters)
@@ -364,6 +374,77 @@ TEST(SdlWindow, APersonLogsInAt1280By800AndScrollsTheCharacterList)
     EXPECT_EQ(window.Height(), 800);
     UseLoginScreen(window, display);
     ScrollCharacterList(window);
+}
+
+// The loopback world in the window, as a person plays it: a click on the ground item
+// picks it up into the inventory, a click on it there takes it on the cursor, and a click
+// on an empty cell puts it down there. The world hears one placement and no drop: the
+// click on the inventory is the inventory's, never a click on the ground.
+TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
+{
+    if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    // The area's walk layer at the world's seed, from the build's pack.
+    TestSupport::TempDir layer;
+    const fs::path walk = layer.Path() / "walk.txt";
+    const auto generated = TestSupport::RunProgram(
+        TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain",
+        {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), "--area", "SampleDungeon", "--seed", "7",
+         "--dump", walk.string()});
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    ClientWindow window(display, {}, kTwoCharacters, [&](const fs::path&, LoopbackRoad::Options& options) {
+        const std::wstring content = (TestSupport::SourceDir() / "content" / "files").wstring();
+        options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+        options.instanceScript.clear();
+        options.instanceArguments = {
+            L"--world", L"--name", L"Hero", L"--ticket", L"4242", L"--key-block",
+            std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128), L"--area", L"3", L"--seed", L"7",
+            L"--class", L"1", L"--monsters", L"0", L"--items", L"1", L"--content", content, L"--walk", walk.wstring()};
+        // The stored account logs in; in the area a Shift press asks for the world's view,
+        // then the master asks where the inventory's cells are once the panel shows.
+        options.loginSettings = {};
+        options.enterAtLoginScreen = true;
+        options.selectionInput = LoopbackRoad::kPlayInput;
+        options.masterInput = "key 0,1,16\nkey 0,0,16\nafter WorldView\nquery InventoryPanel 250\nquery MainInventory\n"
+                              "until NoSuchStatus 250\n";
+    });
+    auto& road = window.Road();
+    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status WorldView", kWindowStepMs)) << road.Report();
+    ASSERT_TRUE(window.FindWindow()) << road.Report();
+
+    // The ground item (the world's second object, after the player) where its label is
+    // drawn: "ID X Y SX SY LIFE" entries, the player first.
+    const std::string master = road.Output(LoopbackRoad::Program::Master);
+    const size_t at = master.find("status WorldView \"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string view = master.substr(at + 18, master.find('"', at + 18) - at - 18);
+    std::istringstream entries(view.substr(view.find(';') + 1));
+    long id = 0, x = 0, y = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(entries >> id >> x >> y >> sx >> sy) << view;
+    window.Click(static_cast<int>(sx), static_cast<int>(sy), 1);
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Instance, "pickup ", kWindowStepMs)) << road.Report();
+
+    // The inventory: the item stands in its first cell; it is taken on the cursor, then
+    // put into an empty cell of the same grid.
+    window.Keys({"i"});
+    const auto grid = WaitForAnswer(road, "MainInventory", [](const ControlAnswer&) { return true; });
+    ASSERT_TRUE(grid) << road.Report();
+    const double cellWidth = (grid->right - grid->left) / 12.0, cellHeight = (grid->bottom - grid->top) / 5.0;
+    const auto cell = [&](int column, int row) {
+        window.Click(static_cast<int>(grid->left + cellWidth * (column + 0.5)),
+                     static_cast<int>(grid->top + cellHeight * (row + 0.5)), 1);
+    };
+    cell(0, 0);
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Instance, "pick ", kWindowStepMs)) << road.Report();
+    cell(8, 1);
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Instance, "place ", kWindowStepMs)) << road.Report();
+    EXPECT_EQ(road.CloseClient(kWindowStepMs).exitCode, 0) << road.Report();
+    EXPECT_EQ(road.Finish(LoopbackRoad::Program::Instance, kWindowStepMs).exitCode, 0) << road.Report();
+    const std::string world = road.Output(LoopbackRoad::Program::Instance);
+    EXPECT_EQ(LoopbackRoad::Count(world, "place "), 1u) << world;
+    EXPECT_EQ(LoopbackRoad::Count(world, "drop "), 0u) << world;
 }
 
 // The login screen over the ship's deck as the program draws it on OpenGL at the
