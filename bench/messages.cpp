@@ -241,12 +241,8 @@ int main(int argc, char** argv)
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     const bool met = Bench::CompareRuns(reporter, "BM_DecodeMessages", "BM_MemcpySameBytes", "decode and dispatch", 20.0);
-    const auto decode = reporter.nanoseconds.find("BM_DecodeMessages");
-    const auto plain = reporter.nanoseconds.find("BM_PlainReaderSameFields");
-    const auto copy = reporter.nanoseconds.find("BM_MemcpySameBytes");
-    if (plain != reporter.nanoseconds.end() && copy != reporter.nanoseconds.end())
-        std::printf("the same fields read by a plain reader: %.1f times BM_MemcpySameBytes\n", plain->second / copy->second);
-    if (decode != reporter.nanoseconds.end() && plain != reporter.nanoseconds.end())
-        std::printf("decode and dispatch: %.2f times the plain reader\n", decode->second / plain->second);
+    Bench::CompareWithoutGoal(reporter, "BM_PlainReaderSameFields", "BM_MemcpySameBytes",
+                              "the same fields read by a plain reader");
+    Bench::CompareWithoutGoal(reporter, "BM_DecodeMessages", "BM_PlainReaderSameFields", "decode and dispatch");
     return met ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 // alone that bounds it. The real client from
 // its start to the "EnteredInstance" status against the loopback servers and master,
 // and the instance session from its connect to the state Connected, p50 over 20 runs.
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -171,4 +173,10 @@ BENCHMARK(BM_InstanceConnectToConnected)->Iterations(1)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_EncryptedSocketPairStreams", "BM_RawSocketPair", "encrypted throughput over a socket pair", 0.5, true}
+                               });
+}

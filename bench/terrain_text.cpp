@@ -1,7 +1,12 @@
 // Reading terrain text from the pack: a generated dungeon graph of 20,000 nodes (about
 // 2 MB) and 10,000 edge type files, each next to a plain loop over the same decoded text
 // in the same run: split at white space, numbers converted with std::from_chars. The
-// goal is within 3 times the plain loop.
+// goal is within 3 times the plain loop. The files are read as the game reads an area's,
+// within a resource generation: a ground type that one edge type names and lets go is
+// parked, not destroyed, and the next edge type naming it finds it (without a generation
+// every edge type read its two ground types again).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -74,6 +79,7 @@ struct Fixture {
             }
         })
     {
+        Resource::StartResourceGeneration();
     }
 
     std::wstring graphText;
@@ -164,4 +170,11 @@ BENCHMARK(BM_PlainSplitEdgeTypeTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_ReadDungeonGraph", "BM_PlainSplitGraphText", "reading a graph of 20,000 nodes", 3.0},
+                                   {"BM_ReadEdgeTypes", "BM_PlainSplitEdgeTypeTexts", "reading 10,000 edge type files", 3.0}
+                               });
+}
