@@ -152,6 +152,6 @@ int main(int argc, char** argv)
 {
     return Bench::RunComparing(argc, argv,
                                {
-                                   {"BM_ProjectilesInFlight", "BM_PlainWalks", "a frame of 1,000 projectiles", 2.0}
+                                   {"BM_ProjectilesInFlight/iterations:240", "BM_PlainWalks/iterations:240", "a frame of 1,000 projectiles", 2.0}
                                });
 }
