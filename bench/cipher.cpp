@@ -88,7 +88,7 @@ int main(int argc, char** argv)
                                 "the session cipher over 128 KiB", 0.8) &&
           met;
     // Its unit is the millisecond.
-    const auto median = reporter.nanoseconds.find("BM_DeriveSessionKeys_median");
+    const auto median = reporter.nanoseconds.find("BM_DeriveSessionKeys/repeats:5_median");
     if (median != reporter.nanoseconds.end())
         met = Bench::PrintGoal("the login key agreement, median", median->second, "1 ms", 100.0) && met;
     return met ? 0 : 1;
