@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,8 +20,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // Repetitions' statistics are kept too, by their names ("<name>_median").
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_unit == benchmark::kTime))
                 nanoseconds[run.benchmark_name()] = realTime_ ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
     }
     std::map<std::string, double> nanoseconds;
@@ -39,6 +43,25 @@ inline bool RunKeepingTimes(int& argc, char** argv, TimeReporter& reporter)
     return true;
 }
 
+// Prints one goal in the one format every benchmark uses, "<text>: R times <baseline>
+// (goal G)" or, as a speed-up, "<text>: R times faster than <baseline> (goal G)", and
+// answers whether R meets G (at most G, or at least G for a speed-up). The ratio is
+// judged as printed, so a table read from the output agrees with the exit code.
+inline bool PrintGoal(const char* text, double ratio, const char* baseline, double goal, bool speedup = false)
+{
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.2f", ratio);
+    std::printf("%s: %s times %s%s (goal %g)\n", text, printed, speedup ? "faster than " : "", baseline, goal);
+    const double shown = std::strtod(printed, nullptr);
+    return speedup ? shown >= goal : shown <= goal;
+}
+
+// The same for a ratio with no goal of its own (an older baseline kept for comparison).
+inline void PrintRatio(const char* text, double ratio, const char* baseline, bool speedup = false)
+{
+    std::printf("%s: %.2f times %s%s\n", text, ratio, speedup ? "faster than " : "", baseline);
+}
+
 // Prints, when both ran, the run's time as a multiple of the baseline's ("R times
 // <baseline>", at most the goal) or, as a speed-up, the baseline's as a multiple of the
 // run's ("R times faster than <baseline>", at least the goal); false when the goal is missed.
@@ -49,8 +72,58 @@ inline bool CompareTimes(const TimeReporter& reporter, const char* name, const c
     const auto b = reporter.nanoseconds.find(baseline);
     if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
     const double ratio = speedup ? b->second / a->second : a->second / b->second;
-    std::printf("%s: %.1f times %s%s (goal %g)\n", text, ratio, speedup ? "faster than " : "", baseline, goal);
-    return speedup ? ratio >= goal : ratio <= goal;
+    return PrintGoal(text, ratio, baseline, goal, speedup);
+}
+
+// The ratio of two runs with no goal, printed when both ran.
+inline void CompareWithoutGoal(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
+                               bool speedup = false)
+{
+    const auto a = reporter.nanoseconds.find(name);
+    const auto b = reporter.nanoseconds.find(baseline);
+    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return;
+    PrintRatio(text, speedup ? b->second / a->second : a->second / b->second, baseline, speedup);
+}
+
+// Goals measured inside a benchmark's own runs (percentiles, counts), kept until the runs
+// end and printed then, each once: a later run of the same text takes its place.
+struct LaterGoal {
+    std::string text;
+    double ratio;
+    std::string baseline;
+    double goal;  // negative: a ratio without a goal
+    bool speedup;
+};
+inline std::vector<LaterGoal>& LaterGoals()
+{
+    static std::vector<LaterGoal> goals;
+    return goals;
+}
+inline void RecordGoal(const std::string& text, double ratio, const std::string& baseline, double goal,
+                       bool speedup = false)
+{
+    for (LaterGoal& kept : LaterGoals())
+        if (kept.text == text) {
+            kept = {text, ratio, baseline, goal, speedup};
+            return;
+        }
+    LaterGoals().push_back({text, ratio, baseline, goal, speedup});
+}
+inline void RecordRatio(const std::string& text, double ratio, const std::string& baseline)
+{
+    RecordGoal(text, ratio, baseline, -1.0);
+}
+// Prints every recorded goal; false when one is missed.
+inline bool PrintRecordedGoals()
+{
+    bool met = true;
+    for (const LaterGoal& g : LaterGoals()) {
+        if (g.goal < 0)
+            PrintRatio(g.text.c_str(), g.ratio, g.baseline.c_str(), g.speedup);
+        else
+            met = PrintGoal(g.text.c_str(), g.ratio, g.baseline.c_str(), g.goal, g.speedup) && met;
+    }
+    return met;
 }
 
 inline bool CompareRuns(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
@@ -63,6 +136,27 @@ inline bool CompareSpeedup(const TimeReporter& reporter, const char* name, const
                            double goal)
 {
     return CompareTimes(reporter, name, baseline, text, goal, true);
+}
+
+// One goal of a benchmark's runs: the run's name, its baseline's, the text printed, the
+// goal and whether it is a speed-up.
+struct Goal {
+    const char* name;
+    const char* baseline;
+    const char* text;
+    double goal;
+    bool speedup = false;
+};
+
+// The whole main of a benchmark whose goals all compare two of its runs: runs them,
+// prints each goal and exits 1 when one is missed.
+inline int RunComparing(int argc, char** argv, std::initializer_list<Goal> goals)
+{
+    TimeReporter reporter;
+    if (!RunKeepingTimes(argc, argv, reporter)) return 1;
+    bool met = true;
+    for (const Goal& g : goals) met = CompareTimes(reporter, g.name, g.baseline, g.text, g.goal, g.speedup) && met;
+    return met ? 0 : 1;
 }
 
 }  // namespace Bench

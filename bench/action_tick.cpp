@@ -2,12 +2,16 @@
 // animation controller, Pathfinding), each running a repeating attack whose strike clip has a
 // "contact" event, next to the same 1,000 actors idle, in the same run. The goal is
 // the attacking frame within 2 times the idle one.
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include "BenchActors.h"
+#include "ContentPack.h"
 #include "actions/AttackAction.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
+#include "objects/Life.h"
 #include "objects/ObjectActorBody.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
@@ -60,7 +64,7 @@ public:
 class Crowd {
 public:
     explicit Crowd(bool attacking)
-        : folder_("dkr_action_tick_"), map_(Terrain::TestMapBuilder(40, 40).Build())
+        : pack_(DKR_CONTENT_PACK), folder_("dkr_action_tick_"), map_(Terrain::TestMapBuilder(40, 40).Build())
     {
         const std::filesystem::path& dir = folder_.Path();
         WriteText(dir / "b/body.amd", L"version 1 2\r\n\"idle\" loop 1000 0\r\n"
@@ -68,9 +72,13 @@ public:
         WriteText(dir / "b/body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
                                       L"\"b/body.amd\" default_animation = \"idle\" }\r\n");
         WriteText(dir / "b/Fighter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n"
-                                         L"Animated { animated_object = \"b/body.ao\" }\r\nPathfinding { }\r\n");
+                                         L"Animated { animated_object = \"b/body.ao\" }\r\nPathfinding { }\r\n"
+                                         L"Stats { maximum_life = 100 }\r\nLife { }\r\n");
         reg_.SetPrimary(L"ot", &ot_);
         world_.SetTileMap(map_.get());
+        // The actions are the world's own (as a server's are): they begin without waiting
+        // for another's word.
+        world_.SetPredictsActions(true);
         const auto type = Game::GetGameObjectType(L"b/Fighter", resources_, reg_);
         actorType_ = std::make_unique<BenchActorType>(type->Type());
         actorType_->stances = std::make_shared<Stances>();
@@ -79,8 +87,9 @@ public:
             const Utility::Point p{int32_t(20 + (i % 40) * 22), int32_t(20 + (i / 40) * 22)};
             static_cast<Game::Positioned&>(object.GetPositioned()).Teleport(p);
             world_.GetObjectManager().Wake(object.Id());
+            // An owner with life left begins its actions.
+            Game::GetLifeComponent(object)->LifeOf().SetCurrent(100);
             actors_.push_back(std::make_unique<BenchActor>(object, *actorType_));
-            // Acting for the local player: the actions begin without the server's word.
             actors_.back()->Components().checksCosts = true;
             if (attacking) actors_.back()->QueueAction(std::make_unique<EndlessStrike>(*actors_.back()));
         }
@@ -100,6 +109,8 @@ public:
     }
 
 private:
+    // The stats' table from the build's content; the types from the folder.
+    Bench::ContentPack pack_;
     Bench::WorkFolder folder_;
     Game::AnimatedObjectTypeRegistration animated_;
     Game::ObjectTypeRegistry ot_;
@@ -125,11 +136,19 @@ void BM_AttackingActors(benchmark::State& state)
     for (auto _ : state) crowd.Tick();
     // Contacts per frame: 1,000 actors striking every half second at 60 frames a second
     // make about 33.
-    state.counters["contacts_per_frame"] =
-        static_cast<double>(EndlessStrike::contacts - before) / static_cast<double>(state.iterations());
+    const double contacts = static_cast<double>(EndlessStrike::contacts - before) / static_cast<double>(state.iterations());
+    state.counters["contacts_per_frame"] = contacts;
+    // Long enough a run strikes: without contacts the frames measure no attack.
+    if (state.iterations() >= 60 && contacts < 1.0) state.SkipWithError("the attacks never strike");
 }
 BENCHMARK(BM_AttackingActors);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_AttackingActors", "BM_IdleActors", "1,000 actors attacking", 2.0}
+                               });
+}

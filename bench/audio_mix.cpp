@@ -3,6 +3,8 @@
 // the same samples into the same output (goal: at most 4 times the plain loop). Decoding:
 // DecodeVorbisToBuffer of a whole 10 s file against ov_read alone into the same memory
 // (goal: at most 1.2 times ov_read alone).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,4 +176,11 @@ BENCHMARK(BM_OvReadAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_LoopbackMix16Sources", "BM_PlainLoopMix16Sources", "mixing 16 sources for 10 s", 4.0},
+                                   {"BM_DecodeVorbisToBuffer", "BM_OvReadAlone", "decoding a 10 s file", 1.2}
+                               });
+}

@@ -2,6 +2,8 @@
 // the same bytes (goal: at least 0.8 times its throughput), the cost of small calls (1 to
 // 16 bytes, as fields are filtered), and the login key agreement (goal: median below
 // 100 ms).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -77,4 +79,17 @@ BENCHMARK(BM_DeriveSessionKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    bool met = true;
+    met = Bench::CompareSpeedup(reporter, "BM_SessionCipherPair", "BM_Salsa20ProcessData",
+                                "the session cipher over 128 KiB", 0.8) &&
+          met;
+    // Its unit is the millisecond.
+    const auto median = reporter.nanoseconds.find("BM_DeriveSessionKeys/repeats:5_median");
+    if (median != reporter.nanoseconds.end())
+        met = Bench::PrintGoal("the login key agreement, median", median->second, "1 ms", 100.0) && met;
+    return met ? 0 : 1;
+}

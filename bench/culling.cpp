@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "ContentPack.h"
 #include "renderer/Renderer.h"
 
 namespace {
@@ -124,6 +125,8 @@ struct SampleWorld : SceneWorld {
 
 void FrameTimes()
 {
+    // The renderer's shaders come from the build's content, wherever the program runs.
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
     Platform::Device device;
     SampleWorld world(20000);
     PerspectiveCamera camera({0, -600, -900});
@@ -163,12 +166,10 @@ int main(int argc, char** argv)
 {
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    const auto& ns = reporter.nanoseconds;
-    if (ns.count("QuadtreeUpdate/1000") && ns.count("LinearScan/1000"))
-        std::printf("Quadtree culling at 1,000 items: %.2f times LinearScan/1000 (reported only)\n",
-                    ns.at("QuadtreeUpdate/1000") / ns.at("LinearScan/1000"));
-    const bool met = Bench::CompareRuns(reporter, "QuadtreeUpdate/20000", "LinearScan/20000",
-                                        "Quadtree culling at 20,000 items", 1.0 / 3);
+    Bench::CompareWithoutGoal(reporter, "QuadtreeUpdate/1000", "LinearScan/1000", "Quadtree culling at 1,000 items",
+                              true);
+    const bool met = Bench::CompareSpeedup(reporter, "QuadtreeUpdate/20000", "LinearScan/20000",
+                                           "Quadtree culling at 20,000 items", 3.0);
     FrameTimes();
     return met ? 0 : 1;
 }

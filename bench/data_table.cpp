@@ -1,5 +1,10 @@
 // Loading a 100,000-row table from the pack (rows and bytes per second), next to a
-// plain memcpy of the same bytes in the same run, and key lookups per second.
+// plain memcpy of the same bytes in the same run, and key lookups per second. Goal: the
+// load at most 8 times widening the same bytes into wide text in new memory (what holding
+// the file's strings costs before any row is read); its ratio to the copies is printed
+// beside.
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -162,4 +167,11 @@ BENCHMARK(BM_FindById);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    Bench::CompareWithoutGoal(reporter, "BM_LoadTableFromPack", "BM_MemcpyIntoNewMemory", "loading 100,000 rows");
+    return Bench::CompareRuns(reporter, "BM_LoadTableFromPack", "BM_WidenSameBytes", "loading 100,000 rows", 8.0) ? 0
+                                                                                                                 : 1;
+}

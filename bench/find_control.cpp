@@ -7,6 +7,8 @@
 
 #include "UiBench.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -119,8 +121,7 @@ int main(int argc, char** argv)
     const auto own = reporter.seconds.find("FindControlAt");
     const auto plain = reporter.seconds.find("PlainRectangleLoop");
     if (own == reporter.seconds.end() || plain == reporter.seconds.end()) return 0;
-    const double ratio = own->second / plain->second;
-    std::printf("FindControlAt over %d controls: %.2fx the plain loop (goal at most 3x)\n",
-                kPanels * (kButtonsPerPanel + 1), ratio);
-    return ratio <= 3.0 ? 0 : 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "FindControlAt over %d controls", kPanels * (kButtonsPerPanel + 1));
+    return Bench::PrintGoal(text, own->second / plain->second, "PlainRectangleLoop", 3.0) ? 0 : 1;
 }

@@ -157,11 +157,8 @@ int main(int argc, char** argv)
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     // The goal stands against the map; the plain row work's ratio is printed beside it.
-    const auto list = reporter.nanoseconds.find("FriendsListFollowsChanges");
-    const auto plain = reporter.nanoseconds.find("PlainMapAndRowTexts");
-    if (list != reporter.nanoseconds.end() && plain != reporter.nanoseconds.end())
-        std::printf("the same changes against the same row work done plainly: %.1f times PlainMapAndRowTexts\n",
-                    list->second / plain->second);
+    Bench::CompareWithoutGoal(reporter, "FriendsListFollowsChanges", "PlainMapAndRowTexts",
+                              "the same changes against the same row work done plainly");
     return Bench::CompareRuns(reporter, "FriendsListFollowsChanges", "PlainMapOfRecords",
                               "500 friends changing once each, the list updated per change", 5.0)
                ? 0

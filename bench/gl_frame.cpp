@@ -86,10 +86,11 @@ int main(int argc, char** argv)
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     // The main thread's time holds Mesa's front end and llvmpipe's vertex stage as well
-    // as the executor: the ratio is reported, the goal (the executor alone) is measured
-    // with a profiler (perf report --sort dso,symbol: the executor's symbols against the
-    // recording run's).
-    Bench::CompareRuns(reporter, "BM_GlFrame/repeats:5/real_time", "BM_RecordFrame/repeats:5",
-                       "GL frame (executor and driver front end), main thread's CPU time", 2.0);
-    return 0;
+    // as the executor, so the goal holds for the executor alone too (a profile, perf
+    // report --sort dso,symbol, splits them: the executor's symbols against the recording
+    // run's).
+    return Bench::CompareRuns(reporter, "BM_GlFrame/repeats:5/real_time", "BM_RecordFrame/repeats:5",
+                              "GL frame (executor and driver front end), main thread's CPU time", 2.0)
+               ? 0
+               : 1;
 }

@@ -4,6 +4,8 @@
 #include "app/Hashes.h"
 #include "app/Sha256.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <crypto++/sha.h>
 
@@ -167,17 +169,17 @@ int main(int argc, char** argv)
 
     std::printf("SHA-256 block function: %s\n",
                 Utility::Sha256Detail::HardwareAvailable() ? "x86 SHA extensions" : "portable");
-    bool belowGoal = false;
+    // Throughput over the same bytes: the speed-up over the library's is their ratio.
+    bool met = true;
     for (const char* size : {"Large", "Short"}) {
-        const auto own = reporter.bytesPerSecond.find(std::string("OwnSha256") + size);
-        const auto theirs = reporter.bytesPerSecond.find(std::string("CryptoPPSha256") + size);
-        if (own == reporter.bytesPerSecond.end() || theirs == reporter.bytesPerSecond.end()) continue;
-        const double ratio = own->second / theirs->second;
-        std::printf("SHA-256 %s input: own %.1f MB/s, Crypto++ %.1f MB/s, ratio %.1f%%\n",
-                    size[0] == 'L' ? "1 MiB" : "path component", own->second / 1e6, theirs->second / 1e6,
-                    100.0 * ratio);
-        if (size[0] == 'L' && ratio < 0.8) belowGoal = true;
+        const std::string own = std::string("OwnSha256") + size;
+        const std::string theirs = std::string("CryptoPPSha256") + size;
+        if (!reporter.bytesPerSecond.contains(own) || !reporter.bytesPerSecond.contains(theirs)) continue;
+        const double ratio = reporter.bytesPerSecond.at(own) / reporter.bytesPerSecond.at(theirs);
+        if (size[0] == 'L')
+            met = Bench::PrintGoal("SHA-256 of 1 MiB", ratio, theirs.c_str(), 0.8, true);
+        else
+            Bench::PrintRatio("SHA-256 of path components", ratio, theirs.c_str(), true);
     }
-    if (belowGoal) std::printf("SHA-256 is below 80%% of Crypto++ on 1 MiB\n");
-    return belowGoal ? 1 : 0;
+    return met ? 0 : 1;
 }

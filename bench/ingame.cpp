@@ -169,12 +169,10 @@ int main(int argc, char** argv)
 {
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    bool met = true;
     if (g_plainP50 > 0 && g_inGameP50 > 0)
-        std::printf("in-game frame p50: %.3f times the plain frame (goal at most 1.3)\n", g_inGameP50 / g_plainP50);
-    const auto tiled = reporter.nanoseconds.find("BM_PickingTiles");
-    const auto linear = reporter.nanoseconds.find("BM_PickingEveryBox");
-    if (tiled != reporter.nanoseconds.end() && linear != reporter.nanoseconds.end() && tiled->second > 0)
-        std::printf("picking: every box takes %.1f times the tile search (goal at least 3)\n",
-                    linear->second / tiled->second);
-    return 0;
+        met = Bench::PrintGoal("in-game frame p50", g_inGameP50 / g_plainP50, "the plain frame", 1.3);
+    met = Bench::CompareSpeedup(reporter, "BM_PickingTiles", "BM_PickingEveryBox", "picking by the tile search", 3.0) &&
+          met;
+    return met ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 #include "items/ItemDescription.h"
 #include "network/SocketStream.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -137,4 +139,10 @@ BENCHMARK(BM_DescribeStatListsAlone);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_DescribeItem", "BM_DescribeStatListsAlone", "describing a rare weapon", 2.0}
+                               });
+}

@@ -1,7 +1,10 @@
 // The login road on the real pre-game screens: from their start (the screens built, the
 // pre-game state entered) through the gateway, account and password typed and Enter, to
 // the character selection ("AtCharacterSelect"), against the loopback login server;
-// p50 of 10 runs.
+// p50 of 10 runs (goal: at most 250 ms, a wait a person barely notices; the key agreement
+// alone may take up to 100).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include "BenchTimes.h"
@@ -71,9 +74,18 @@ void BM_StartToCharacterSelect(benchmark::State& state)
         }
     }
     BenchSupport::ReportMedian(state, times);
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        Bench::RecordGoal("the login road to the character selection, p50", times[times.size() / 2], "1 ms", 250.0);
+    }
 }
 BENCHMARK(BM_StartToCharacterSelect)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    return Bench::PrintRecordedGoals() ? 0 : 1;
+}

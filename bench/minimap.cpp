@@ -127,10 +127,8 @@ int main(int argc, char** argv)
     Uploads();
     // Printed, no goal of its own: an area's first atlas against compressing its pixels
     // and against the copy.
-    const auto& times = reporter.nanoseconds;
-    if (times.contains("FirstBuild") && times.contains("CompressSamePixels") && times.contains("PlainCopy"))
-        std::printf("An area's first atlas: %.1f times CompressSamePixels, %.1f times PlainCopy\n",
-                    times.at("FirstBuild") / times.at("CompressSamePixels"), times.at("FirstBuild") / times.at("PlainCopy"));
+    Bench::CompareWithoutGoal(reporter, "FirstBuild", "CompressSamePixels", "An area's first atlas");
+    Bench::CompareWithoutGoal(reporter, "FirstBuild", "PlainCopy", "An area's first atlas");
     return Bench::CompareRuns(reporter, "BuildDrawData", "PlainCopy", "Building the minimap's atlas and quads", 10) ? 0
                                                                                                                    : 1;
 }

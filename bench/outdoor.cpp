@@ -410,20 +410,13 @@ int main(int argc, char** argv)
     const auto compare = [&](const char* name, const char* baseline, const char* text, double goal) {
         met = Bench::CompareRuns(reporter, name, baseline, text, goal) && met;
     };
-    const auto sweep = reporter.nanoseconds.find("BM_VoronoiSweep");
-    const auto sort = reporter.nanoseconds.find("BM_SortSites");
-    if (sweep != reporter.nanoseconds.end() && sort != reporter.nanoseconds.end()) {
-        const double ratio = sweep->second / sort->second;
-        std::printf("Voronoi sweep of %d sites: %.1f times the sort (goal 40)\n", kSites, ratio);
-        met = ratio <= 40.0;
-    }
+    char sweep[48];
+    std::snprintf(sweep, sizeof sweep, "Voronoi sweep of %d sites", kSites);
+    compare("BM_VoronoiSweep", "BM_SortSites", sweep, 40.0);
     compare("BM_RoutingSearch", "BM_PlainGridBfs", "Routing search", 5.0);
     compare("BM_HeightFlood", "BM_PlainCellWalk", "Height flood", 3.0);
     // The goal stands against the plain walk; the plainly levelling walk's ratio is printed beside it.
-    const auto flood = reporter.nanoseconds.find("BM_HeightFlood");
-    const auto levelled = reporter.nanoseconds.find("BM_PlainLevelWalk");
-    if (flood != reporter.nanoseconds.end() && levelled != reporter.nanoseconds.end())
-        std::printf("the same flood against the same cells levelled plainly: %.1f times BM_PlainLevelWalk\n",
-                    flood->second / levelled->second);
+    Bench::CompareWithoutGoal(reporter, "BM_HeightFlood", "BM_PlainLevelWalk",
+                              "the same flood against the same cells levelled plainly");
     return met ? 0 : 1;
 }

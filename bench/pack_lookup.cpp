@@ -1,6 +1,9 @@
 // Path lookup in a pack of 100,000 files in 1,000 directories against a hash map of
-// the same paths and against opening the same files from a disk folder, and reading
-// a 64 MiB file from a pack against memcpy of the same bytes.
+// the same paths (goal: at most 3 times) and against opening the same files from a disk
+// folder (goal: at least 3 times faster), and reading a 64 MiB file from a pack against
+// memcpy of the same bytes (goal: at most 1.5 times).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -151,4 +154,12 @@ BENCHMARK(Memcpy64MiB);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    bool met = Bench::CompareRuns(reporter, "PackLookup", "HashMapLookup", "a path looked up in the pack", 3.0);
+    met = Bench::CompareSpeedup(reporter, "PackLookup", "DiskOpen", "a path looked up in the pack", 3.0) && met;
+    met = Bench::CompareRuns(reporter, "PackRead64MiB", "Memcpy64MiB", "reading 64 MiB from the pack", 1.5) && met;
+    return met ? 0 : 1;
+}

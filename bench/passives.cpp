@@ -6,6 +6,8 @@
 #include "actions/GeneratedPassiveSkills.h"
 #include "actions/PassiveSkillGraphWriter.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -112,4 +114,11 @@ BENCHMARK(BM_PlainBreadthFirst);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_IsValid", "BM_PlainBreadthFirst", "IsValid of 120 allocated nodes", 3.0},
+                                   {"BM_CanRefund", "BM_PlainBreadthFirst", "CanRefund of an allocated node", 3.0}
+                               });
+}

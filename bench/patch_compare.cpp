@@ -2,6 +2,8 @@
 // compared with a loopback patch server (connect, 401 listings, the lists), against
 // walking the same pack directories and comparing their digests with the same listings
 // in memory (goal: at most 3 times).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -120,4 +122,10 @@ BENCHMARK(BM_WalkPackDigests)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_PatchCompare", "BM_WalkPackDigests", "comparing 10,000 files with the server", 3.0}
+                               });
+}

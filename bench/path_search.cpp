@@ -3,6 +3,8 @@
 // (a queue, a visited bitmap, the walking-layer test) from the same start over the
 // same grid, stopping at the goal, in the same run. The goal is a path search per query
 // within 2 times the breadth-first search.
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include "objects/pathing/Occupancy.h"
@@ -116,4 +118,10 @@ BENCHMARK(BM_BreadthFirst);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_FindPath", "BM_BreadthFirst", "8 path searches", 2.0}
+                               });
+}

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AreaFrame.h"
+#include "BenchRatio.h"
 #include "ContentPack.h"
 #include "LoopbackWorld.h"
 #include "WorkFolder.h"
@@ -339,7 +340,5 @@ int main(int argc, char** argv)
     if (g_play.p50 <= 0 || g_hidden.p50 <= 0) return 0;
     std::printf("play frame: p50 %.2f ms, p95 %.2f ms; interface hidden: p50 %.2f ms, p95 %.2f ms\n", g_play.p50,
                 g_play.p95, g_hidden.p50, g_hidden.p95);
-    const double ratio = g_play.p50 / g_hidden.p50;
-    std::printf("play frame p50: %.2f times the frame with the interface hidden (goal at most 2)\n", ratio);
-    return ratio <= 2.0 ? 0 : 1;
+    return Bench::PrintGoal("play frame p50", g_play.p50 / g_hidden.p50, "the frame with the interface hidden", 2.0) ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // next to the same 1,000 objects walked by Positioned::MoveTo with a touch test that
 // never stops them, in the same run. The goal is the projectile frame within 2 times
 // the plain walk's.
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include "BenchActors.h"
@@ -146,4 +148,10 @@ BENCHMARK(BM_ProjectilesInFlight)->Iterations(240);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_ProjectilesInFlight/iterations:240", "BM_PlainWalks/iterations:240", "a frame of 1,000 projectiles", 2.0}
+                               });
+}

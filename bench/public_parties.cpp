@@ -4,7 +4,9 @@
 // most 4 times. The list keeps the entries of parties listed again, so after the first
 // round every message finds the same 1,000 parties with new descriptions; a second case
 // times the same message into an emptied list (every entry made anew). A third pair
-// times a new search text alone over the listed entries.
+// times a new search text alone over the listed entries. The first case runs at 250 to
+// 2,000 parties too: the list's cost grows with its parties, a party's share of a message
+// at 2,000 at most 2 times its share at 250 (goal).
 #include "BenchRatio.h"
 #include "UiBench.h"
 
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int kParties = 1000;
+constexpr int kFewest = 250, kMost = 2000;
 const wchar_t* const kKeywords = L"Maps  lab";
 
 std::filesystem::path SourceDir()
@@ -34,11 +37,11 @@ std::filesystem::path SourceDir()
     return DKR_SOURCE_DIR;
 }
 
-std::vector<Network::PublicPartyRecord> Parties(int round)
+std::vector<Network::PublicPartyRecord> Parties(int round, int count = kParties)
 {
     static const wchar_t* const kWords[] = {L"Maps", L"lab", L"Trade", L"bosses", L"act", L"Merciless", L"run", L"chill"};
-    std::vector<Network::PublicPartyRecord> parties(kParties);
-    for (int i = 0; i < kParties; ++i) {
+    std::vector<Network::PublicPartyRecord> parties(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Network::PublicPartyRecord& party = parties[static_cast<size_t>(i)];
         party.partyId = static_cast<uint32_t>(i + 1);
         const int seed = i * 7919 + round;
@@ -94,14 +97,14 @@ void ListReceivesSortsAndFilters(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<Network::PublicPartyRecord> parties = Parties(++round);
+        const std::vector<Network::PublicPartyRecord> parties = Parties(++round, static_cast<int>(state.range(0)));
         stage.list->Update(0.0f, 0.016f);   // the last round's entries deleted
         state.ResumeTiming();
         stage.Receive(parties);
         benchmark::DoNotOptimize(stage.list->EmptyLabel().IsVisible());
     }
 }
-BENCHMARK(ListReceivesSortsAndFilters)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListReceivesSortsAndFilters)->Unit(benchmark::kMillisecond)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000);
 
 // The same message into a list emptied beforehand: every entry is made.
 void ListReceivesIntoAnEmptyList(benchmark::State& state)
@@ -157,12 +160,19 @@ int main(int argc, char** argv)
 {
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    Bench::CompareRuns(reporter, "ListRefiltered", "StringsSortedAndFiltered",
-                       "a new search text over 1,000 listed parties", 4.0);
-    Bench::CompareRuns(reporter, "ListReceivesIntoAnEmptyList", "StringsSortedAndFiltered",
-                       "a list message of 1,000 parties into an empty list", 4.0);
-    return Bench::CompareRuns(reporter, "ListReceivesSortsAndFilters", "StringsSortedAndFiltered",
-                              "a list message of 1,000 parties, sorted and filtered by two keywords", 4.0)
-               ? 0
-               : 1;
+    bool met = Bench::CompareRuns(reporter, "ListRefiltered", "StringsSortedAndFiltered",
+                                  "a new search text over 1,000 listed parties", 4.0);
+    met = Bench::CompareRuns(reporter, "ListReceivesIntoAnEmptyList", "StringsSortedAndFiltered",
+                             "a list message of 1,000 parties into an empty list", 4.0) &&
+          met;
+    met = Bench::CompareRuns(reporter, "ListReceivesSortsAndFilters/1000", "StringsSortedAndFiltered",
+                             "a list message of 1,000 parties, sorted and filtered by two keywords", 4.0) &&
+          met;
+    const auto most = reporter.nanoseconds.find("ListReceivesSortsAndFilters/" + std::to_string(kMost));
+    const auto fewest = reporter.nanoseconds.find("ListReceivesSortsAndFilters/" + std::to_string(kFewest));
+    if (most != reporter.nanoseconds.end() && fewest != reporter.nanoseconds.end())
+        met = Bench::PrintGoal("a party's share of a list message at 2,000", (most->second / kMost) / (fewest->second / kFewest),
+                               "its share at 250", 2.0) &&
+              met;
+    return met ? 0 : 1;
 }

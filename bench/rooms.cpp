@@ -1,6 +1,8 @@
 // Rooms: reading a room set of 100 generated rooms (2 x 2 units, four exits each) with
 // all its indexing, next to reading the same 100 room files without indexing in the
 // same run (goal: within 3 times).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -96,4 +98,10 @@ void BM_ReadRoomFiles(benchmark::State& state)
 BENCHMARK(BM_ReadRoomFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_ReadRoomSet", "BM_ReadRoomFiles", "reading a set of 100 rooms", 3.0}
+                               });
+}

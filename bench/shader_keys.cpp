@@ -1,6 +1,8 @@
 // Shader cache lookups in a 5,000-entry "ShaderCache.dat" against a hash map of the same
 // keys with the same LZ4 decode (goal: at most 1.5 times the map), and the key of each
 // sample program (median of repetitions).
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,4 +140,10 @@ BENCHMARK(SampleProgramKey)->DenseRange(0, 3)->Repetitions(9)->ReportAggregatesO
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"CacheFileFind", "HashMapFindAndDecode", "cache file lookups in 5,000 entries", 1.5}
+                               });
+}

@@ -2,6 +2,8 @@
 // search over a sorted vector of the same pairs in the same run; the goal is within 2x.
 #include "stats/StatSet.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,4 +74,10 @@ BENCHMARK(BM_LowerBoundSameStats);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_GetStatValue", "BM_LowerBoundSameStats", "GetStatValue over 300 stats", 2.0}
+                               });
+}

@@ -7,6 +7,8 @@
 #include "stats/StatSet.h"
 #include "stats/calculators/Registrations.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -99,4 +101,10 @@ BENCHMARK(BM_EveryCalculatorOnce);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_ChangeOf593", "BM_EveryCalculatorOnce", "a change of stat 593", 3.0}
+                               });
+}

@@ -13,7 +13,9 @@
 #include <map>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "ContentPack.h"
+#include "platform/Text.h"
 #include "Resource/ResourceManager.h"
 #include "app/Log.h"
 #include "data/DataTable.h"
@@ -113,6 +115,10 @@ void GenerateArea(benchmark::State& state, const wchar_t* areaId)
     state.counters["passability_vs_copy"] = Bench::Percentile(phases[GenerationPhase::Passability], 0.95) / copy95;
     state.counters["doodads_vs_copy"] = Bench::Percentile(phases[GenerationPhase::Doodads], 0.95) / copy95;
     state.counters["whole_vs_copy"] = Bench::Percentile(whole, 0.95) / copy95;
+    const std::string name = Platform::Utf8FromWide(areaId);
+    Bench::RecordGoal(name + " passability p95", state.counters["passability_vs_copy"], "a copy of the map", 4.0);
+    Bench::RecordGoal(name + " doodads p95", state.counters["doodads_vs_copy"], "a copy of the map", 20.0);
+    Bench::RecordGoal(name + " whole generation p95", state.counters["whole_vs_copy"], "a copy of the map", 100.0);
 }
 
 void BM_SampleArea(benchmark::State& state)
@@ -136,6 +142,7 @@ void BM_MeanAttempts(benchmark::State& state)
         for (uint32_t seed = 1; seed <= 1000; ++seed) attempts += Generate(area, seed).attempts;
     }
     state.counters["mean_attempts"] = attempts / 1000.0;
+    Bench::RecordRatio("SampleArea mean attempts over seeds 1-1000", attempts / 1000.0, "one attempt");
 }
 
 // The game's steps, with the time spent placing rooms and tiling them added up.
@@ -195,6 +202,9 @@ void BM_SampleDungeonPlacement(benchmark::State& state)
     state.counters["tiling_p95_ms"] = Bench::Percentile(tiling, 0.95);
     state.counters["placement_vs_tiling_p95"] = Bench::Percentile(placement, 0.95) / Bench::Percentile(tiling, 0.95);
     state.counters["mean_attempts"] = attempts / 1000.0;
+    Bench::RecordGoal("SampleDungeon room placement p95", state.counters["placement_vs_tiling_p95"],
+                      "the tiling of the same areas", 1.0);
+    Bench::RecordGoal("SampleDungeon mean attempts over seeds 1-1000", attempts / 1000.0, "one attempt", 1.5);
 }
 
 BENCHMARK(BM_SampleArea)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -204,4 +214,9 @@ BENCHMARK(BM_MeanAttempts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    return Bench::PrintRecordedGoals() ? 0 : 1;
+}

@@ -7,6 +7,8 @@
 // to the system and the next load faults it in again, page by page. Where page faults
 // are dear (virtual machines) that dominates BM_LoadTileSet; running with
 // GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000 shows the loading work alone.
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -177,4 +179,11 @@ BENCHMARK(BM_WriteBothLayers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::RunComparing(argc, argv,
+                               {
+                                   {"BM_LoadTileSet", "BM_CopyTileFiles", "loading 200 tiles", 4.0},
+                                   {"BM_BuildPassabilityGrids", "BM_WriteBothLayers", "building both passability layers of 64 x 64", 3.0}
+                               });
+}

@@ -1,5 +1,6 @@
 // Layout loading: the sample gallery repeated to 1 MiB of UTF-16 text (each copy's
-// top-level ids and templates renamed, so every copy loads) read by LoadUiFile into a
+// top-level ids and templates renamed, so every copy loads; the sample images from the
+// build's content) read by LoadUiFile into a
 // frame, against a plain tokenizer that reads the same file and takes its tokens. The
 // load adds the keyword table, the grammar, the controls and their properties to the
 // reading and tokenizing. Prints the ratio at the end; the goal is at most 4x.
@@ -12,6 +13,7 @@
 #include "ui/layout/UiParser.h"
 
 #include "BenchRatio.h"
+#include "ContentPack.h"
 #include "WorkFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,8 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,7 +43,30 @@ std::wstring Body(const std::filesystem::path& path)
     return marker == std::wstring::npos ? std::wstring() : text.substr(marker + 13);
 }
 
+// The ids of the layout's top-level controls and templates: the first id after each line
+// that begins one.
+std::vector<std::wstring> TopLevelIds(const std::wstring& text)
+{
+    std::vector<std::wstring> ids;
+    bool open = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(L'\n', at), text.size());
+        const std::wstring_view line(text.data() + at, end - at);
+        if (line.starts_with(L"begin ") || line.starts_with(L"template ")) open = true;
+        if (const size_t id = line.find(L"id = "); open && id != std::wstring_view::npos) {
+            const size_t from = id + 5, to = line.find(L';', from);
+            if (to != std::wstring_view::npos) ids.emplace_back(line.substr(from, to - from));
+            open = false;
+        }
+        at = end + 1;
+    }
+    return ids;
+}
+
 struct Setup {
+    // The images the layouts name come from the build's content, as the game finds them;
+    // the generated layout is the one file of the working folder.
+    std::unique_ptr<Bench::ContentPack> pack;
     std::unique_ptr<Bench::WorkFolder> folder;
     size_t bytes = 0;
 };
@@ -48,8 +75,10 @@ Setup& GetSetup()
 {
     static Setup setup = [] {
         Setup s;
+        s.pack = std::make_unique<Bench::ContentPack>(DKR_CONTENT_PACK);
         s.folder = std::make_unique<Bench::WorkFolder>("dkr-bench-ui-parse-");
         UI::UIManager& manager = UI::GetUIManager();
+        if (manager.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) std::printf("the UI settings did not load\n");
         manager.SetBaseResolution(1920, 1080);
         manager.SetScreenSize(1920, 1080);
         manager.UpdateScale();
@@ -62,7 +91,9 @@ Setup& GetSetup()
             UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Borders/Border2") + part, sheet, 0, 0, 16, 16);
         const std::wstring gallery = Body(kUi / "Test/Gallery.ui");
         std::wstring text = L"<DEFINITIONS>\n" + Body(kUi / "Common/Constants.ui");
-        const std::wregex names(L"\\b(panel|positions|frames|states|footer)\\b");
+        std::wstring alternatives;
+        for (const std::wstring& id : TopLevelIds(gallery)) alternatives += (alternatives.empty() ? L"" : L"|") + id;
+        const std::wregex names(L"\\b(" + alternatives + L")\\b");
         for (int copy = 0; text.size() * 2 < kTargetBytes; ++copy)
             text += std::regex_replace(gallery, names, L"$&_" + std::to_wstring(copy));
         const auto file = Bench::TextFile(text);

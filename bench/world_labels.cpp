@@ -265,11 +265,8 @@ int main(int argc, char** argv)
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     // The goal stands against the projection; the plain layout's ratio is printed beside it.
-    const auto update = reporter.nanoseconds.find("LabelsUpdate");
-    const auto plain = reporter.nanoseconds.find("ProjectAndLayOutPlainly");
-    if (update != reporter.nanoseconds.end() && plain != reporter.nanoseconds.end())
-        std::printf("the same update against the same layout done plainly: %.1f times ProjectAndLayOutPlainly\n",
-                    update->second / plain->second);
+    Bench::CompareWithoutGoal(reporter, "LabelsUpdate", "ProjectAndLayOutPlainly",
+                              "the same update against the same layout done plainly");
     return Bench::CompareRuns(reporter, "LabelsUpdate", "ProjectPoints",
                               "an update of the labels of 500 ground items", 20.0)
                ? 0

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AreaFrame.h"
+#include "BenchRatio.h"
 #include "ContentPack.h"
 #include "SampleDungeon.h"
 #include "Resource/ResourceManager.h"
@@ -80,6 +81,8 @@ void BM_WorldLoad(benchmark::State& state)
     state.counters["generate_p95_ms"] = gen95;
     state.counters["load_vs_generate_p50"] = load50 / gen50;
     state.counters["load_vs_generate_p95"] = load95 / gen95;
+    Bench::RecordGoal("loading an area into the client world, p50", load50 / gen50, "its generation alone", 1.5);
+    Bench::RecordGoal("loading an area into the client world, p95", load95 / gen95, "its generation alone", 1.5);
 }
 
 void BM_HeadlessFrame(benchmark::State& state)
@@ -95,4 +98,9 @@ void BM_HeadlessFrame(benchmark::State& state)
 
 BENCHMARK(BM_WorldLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    return Bench::PrintRecordedGoals() ? 0 : 1;
+}

@@ -91,7 +91,9 @@ EnvironmentSettings ApplyEnvironment(const Environments_Row& row, std::wstring_v
         name = areaName;
         if (name.size() >= 2 && name[1] == L'_' && (name[0] == L'2' || name[0] == L'3' || name[0] == L'4')) name[0] = L'1';
     }
-    settings.settingsFile = L"Metadata/EnvironmentSettings/" + name + L".env";
+    // A world standing in no area, with an environment that names no file, has no
+    // settings file: a path named after no area names no file that could exist.
+    if (!name.empty()) settings.settingsFile = L"Metadata/EnvironmentSettings/" + name + L".env";
     settings.ambientSound = alternate && !row.AltAmbientSound.empty() ? row.AltAmbientSound : row.AmbientSound;
     settings.music = FirstPlayableMusic(alternate && !row.AltMusic.empty() ? row.AltMusic : row.Music);
     return settings;

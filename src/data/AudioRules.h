@@ -66,7 +66,7 @@ ChosenEnvironment ChooseEnvironment(const DataTable<Environments_Row>& table, st
                                     std::wstring_view areaName);
 
 struct EnvironmentSettings {
-    std::wstring settingsFile;  // "Metadata/EnvironmentSettings/" + name + ".env"
+    std::wstring settingsFile;  // "Metadata/EnvironmentSettings/" + name + ".env"; empty without a name
     std::wstring_view ambientSound;
     RowRef<Music_Row> music;  // null: no area music
 };

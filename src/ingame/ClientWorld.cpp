@@ -230,7 +230,7 @@ void ClientWorld::ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, boo
     const Data::EnvironmentSettings chosen =
         Data::ApplyEnvironment(*areaEnvironment_, areaRow_ ? std::wstring_view(areaRow_->Id) : std::wstring_view(),
                                corrupted);
-    if (chosen.settingsFile != settingsPath_) {
+    if (!chosen.settingsFile.empty() && chosen.settingsFile != settingsPath_) {
         auto settings = std::make_unique<Renderer::EnvironmentSettings>();
         Renderer::ReadEnvironmentSettings(chosen.settingsFile, *settings, Animation::GetEnvironmentLoaders());
         SetEnvironment(std::move(settings), chosen.settingsFile);

@@ -50,9 +50,24 @@ Control* ControlChildren::Detach(size_t index)
 
 bool ControlChildren::Remove(Control* child)
 {
-    const int32_t index = IndexOf(child);
-    if (index < 0) return false;
-    Detach(static_cast<size_t>(index));
+    // A child is listed once; looked for from the top, where removals mostly happen, so
+    // taking many children off the end costs each one little.
+    const auto at = std::find(children_.rbegin(), children_.rend(), child);
+    if (at == children_.rend()) return false;
+    Detach(static_cast<size_t>(children_.rend() - at - 1));
+    return true;
+}
+
+bool ControlChildren::Reorder(const std::vector<Control*>& order)
+{
+    if (order.size() != children_.size()) return false;
+    std::vector<Control*> given = order, held = children_;
+    std::sort(given.begin(), given.end(), std::less<>());
+    std::sort(held.begin(), held.end(), std::less<>());
+    if (given != held) return false;
+    if (order == children_) return true;
+    children_ = order;
+    NoteGeometryChange();
     return true;
 }
 

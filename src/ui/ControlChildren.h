@@ -25,6 +25,10 @@ public:
     void Append(Control* child) { Add(Count(), child); }
     // Takes the child out without deleting it; false when it is not a child.
     bool Remove(Control* child);
+    // The same children in the order given, at once: none leaves the tree, so none is
+    // told of a removal or an addition (focus and hover stay). False, with nothing
+    // changed, when `order` is not the children in some order.
+    bool Reorder(const std::vector<Control*>& order);
     // Takes out the child at index and deletes it when it is owned by its parent.
     void RemoveAt(int32_t index);
     // RemoveAt at the child's position; nothing when it is not a child.

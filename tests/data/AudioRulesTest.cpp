@@ -186,6 +186,9 @@ TEST_F(EnvironmentTest, SettingsFileAmbientAndMusicInBothStates)
     EXPECT_EQ(ApplyEnvironment(cave, L"2_cave", true).ambientSound, L"cave_ambient");
     EXPECT_EQ(ApplyEnvironment(town, L"5_town", false).settingsFile, L"Metadata/EnvironmentSettings/5_town.env");
     EXPECT_EQ(ApplyEnvironment(town, L"2x", false).settingsFile, L"Metadata/EnvironmentSettings/2x.env");
+    // No area and no file of its own: no settings file at all.
+    EXPECT_EQ(ApplyEnvironment(town, L"", false).settingsFile, L"");
+    EXPECT_EQ(ApplyEnvironment(cave, L"", true).settingsFile, L"Metadata/EnvironmentSettings/cave_env.env");
 }
 
 }  // namespace

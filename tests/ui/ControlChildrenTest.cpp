@@ -88,6 +88,31 @@ TEST(ControlChildren, MoveToFrontAndBackChangeTheDrawingOrder)
     EXPECT_EQ(Names(parent), (std::vector<std::wstring>{L"c", L"b", L"a"}));
 }
 
+TEST(ControlChildren, ReorderTakesOnlyTheSameChildrenAndTellsNoOne)
+{
+    std::vector<std::string> log;
+    LoggingFrame parent(L"parent", -1, &log);
+    LoggingFrame stranger(L"stranger");
+    Control* a = new LoggingFrame(L"a");
+    Control* b = new LoggingFrame(L"b");
+    Control* c = new LoggingFrame(L"c");
+    for (Control* child : {a, b, c}) parent.Children().Append(child);
+    log.clear();
+
+    EXPECT_TRUE(parent.Children().Reorder({c, a, b}));
+    EXPECT_EQ(Names(parent), (std::vector<std::wstring>{L"c", L"a", L"b"}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(a->GetParent(), &parent);
+
+    // A child missing, repeated or foreign, or one too many: nothing changes.
+    const std::vector<std::vector<Control*>> wrong = {{c, a}, {c, a, a}, {c, a, &stranger}, {c, a, b, &stranger}};
+    for (const std::vector<Control*>& order : wrong) {
+        EXPECT_FALSE(parent.Children().Reorder(order));
+        EXPECT_EQ(Names(parent), (std::vector<std::wstring>{L"c", L"a", L"b"}));
+    }
+    EXPECT_EQ(stranger.GetParent(), nullptr);
+}
+
 TEST(ControlChildren, DeleteAllOfTypeSelectsByMostDerivedOrAnyId)
 {
     // Frames, and frame kinds that end in the ids 0 (a button) and 9 (a label).

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace UI {
@@ -35,6 +36,100 @@ bool GroupsTouch(const LabelGroup& j, const LabelGroup& i)
 {
     return j.minX <= i.maxX && i.minX <= j.maxX && j.minY <= i.maxY && i.minY <= j.maxY;
 }
+
+// Every pair of groups whose bounds touch (GroupsTouch, exactly), as (later, earlier)
+// indices in the order later first, then earlier: the order a walk over every pair takes.
+// The groups' bounds are filed in the cells of a grid of about one group a cell, so a
+// group is compared only with those near it; a pair is taken in the one cell that holds
+// the corner where their bounds meet. Bounds that are not finite are compared with every
+// group; bounds that hold a number that is not one touch nothing.
+class TouchingGroups {
+public:
+    const std::vector<std::pair<uint32_t, uint32_t>>& Find(const std::vector<LabelGroup>& groups)
+    {
+        pairs_.clear();
+        wide_.clear();
+        filed_.clear();
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool any = false;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const LabelGroup& b = groups[g];
+            if (std::isnan(b.minX) || std::isnan(b.minY) || std::isnan(b.maxX) || std::isnan(b.maxY)) continue;
+            if (!std::isfinite(b.minX) || !std::isfinite(b.minY) || !std::isfinite(b.maxX) || !std::isfinite(b.maxY)) {
+                wide_.push_back(static_cast<uint32_t>(g));
+                continue;
+            }
+            filed_.push_back(static_cast<uint32_t>(g));
+            minX = any ? std::min(minX, double(b.minX)) : double(b.minX);
+            minY = any ? std::min(minY, double(b.minY)) : double(b.minY);
+            maxX = any ? std::max(maxX, double(b.maxX)) : double(b.maxX);
+            maxY = any ? std::max(maxY, double(b.maxY)) : double(b.maxY);
+            any = true;
+        }
+        side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(filed_.size()))), 1, kSide);
+        originX_ = static_cast<float>(minX);
+        originY_ = static_cast<float>(minY);
+        perCellX_ = static_cast<float>(1.0 / std::max((maxX - minX) / side_, 1e-3));
+        perCellY_ = static_cast<float>(1.0 / std::max((maxY - minY) / side_, 1e-3));
+        // Filed by cell in one array: counted, then placed.
+        const size_t cells = size_t(side_) * size_t(side_);
+        starts_.assign(cells + 1, 0);
+        const auto eachCell = [&](const LabelGroup& b, auto&& visit) {
+            for (int y = Cell(b.minY, originY_, perCellY_); y <= Cell(b.maxY, originY_, perCellY_); ++y)
+                for (int x = Cell(b.minX, originX_, perCellX_); x <= Cell(b.maxX, originX_, perCellX_); ++x)
+                    visit(size_t(y) * size_t(side_) + size_t(x));
+        };
+        for (const uint32_t g : filed_) eachCell(groups[g], [&](size_t c) { ++starts_[c + 1]; });
+        for (size_t c = 0; c < cells; ++c) starts_[c + 1] += starts_[c];
+        members_.resize(starts_[cells]);
+        next_.assign(starts_.begin(), starts_.end() - 1);
+        for (const uint32_t g : filed_) eachCell(groups[g], [&](size_t c) { members_[next_[c]++] = g; });
+        for (int y = 0; y < side_; ++y)
+            for (int x = 0; x < side_; ++x) {
+                const size_t c = size_t(y) * size_t(side_) + size_t(x);
+                const uint32_t* cell = members_.data() + starts_[c];
+                const size_t count = starts_[c + 1] - starts_[c];
+                for (size_t a = 1; a < count; ++a)
+                    for (size_t b = 0; b < a; ++b) {
+                        const LabelGroup& ga = groups[cell[a]];
+                        const LabelGroup& gb = groups[cell[b]];
+                        if (!GroupsTouch(ga, gb)) continue;
+                        // Where the two meet: in both, so in a cell each was filed in.
+                        if (Cell(std::max(ga.minX, gb.minX), originX_, perCellX_) != x ||
+                            Cell(std::max(ga.minY, gb.minY), originY_, perCellY_) != y)
+                            continue;
+                        pairs_.push_back({std::max(cell[a], cell[b]), std::min(cell[a], cell[b])});
+                    }
+            }
+        for (const uint32_t w : wide_)
+            for (size_t g = 0; g < groups.size(); ++g) {
+                const bool otherWide = std::find(wide_.begin(), wide_.end(), static_cast<uint32_t>(g)) != wide_.end();
+                if (g == w || (otherWide && g > w) || !GroupsTouch(groups[w], groups[g])) continue;
+                pairs_.push_back({std::max(w, static_cast<uint32_t>(g)), std::min(w, static_cast<uint32_t>(g))});
+            }
+        std::sort(pairs_.begin(), pairs_.end());
+        return pairs_;
+    }
+
+private:
+    static constexpr int kSide = 256;
+    // The same rounding for every bound and meeting corner, growing with the coordinate:
+    // a point within bounds falls in a cell within their cells.
+    int Cell(float at, float origin, float perCell) const
+    {
+        const auto last = static_cast<float>(side_ - 1);
+        return static_cast<int>(std::clamp((at - origin) * perCell, 0.0f, last));
+    }
+
+    int side_ = 1;
+    float originX_ = 0, originY_ = 0, perCellX_ = 1, perCellY_ = 1;
+    std::vector<size_t> starts_;
+    std::vector<size_t> next_;
+    std::vector<uint32_t> members_;
+    std::vector<uint32_t> filed_;
+    std::vector<uint32_t> wide_;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+};
 
 // Members of a group filed by the cells of a grid over the group that their rectangles
 // cover, so that a rectangle is compared only with the members near it: the members kept
@@ -609,17 +704,18 @@ void LabelLayout::MergeOverlappingGroups(bool& changed)
     // The large groups whose filed members were checked in this walk, until a merge
     // changes the groups.
     std::vector<const FiledMembers*> filed;
-    size_t i = 1;
-    while (i < groups_.size()) {
-        bool merged = false;
-        // Most pairs do not touch: the members are compared out of this loop.
-        for (size_t j = 0; j < i && !merged; ++j)
-            if (GroupsTouch(groups_[j], groups_[i])) merged = MergeIfCovering(j, i, filed);
+    // The pairs are taken in the order of a walk over every later group and each earlier
+    // one, the walk starting again after a merge; most pairs do not touch, so only those
+    // that do are walked.
+    TouchingGroups touching;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (const auto& [i, j] : touching.Find(groups_))
+            if ((merged = MergeIfCovering(j, i, filed))) break;
         if (merged) {
             changed = true;
             filed.clear();
         }
-        i = merged ? 1 : i + 1;
     }
 }
 

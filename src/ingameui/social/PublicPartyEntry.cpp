@@ -97,6 +97,8 @@ PublicPartyEntry::~PublicPartyEntry()
 
 void PublicPartyEntry::SetLineArt(const std::wstring& name)
 {
+    if (lineArt_ == &name) return;
+    lineArt_ = &name;
     const ImageReference art = SocialImage(name);
     headerLine_->SetBackgroundImage(art);
     headerLine_->SetSize(art.Width(), art.Height());
@@ -199,6 +201,14 @@ void PublicPartyEntry::RefreshTexts()
     descriptionLabel_->SetText(description_);
     descriptionLabel_->CentreVertically();
     const uint32_t colour = WindowColour(L"$numberColour");
+    if (countsShown_ && colour == countsColour_ && memberCount_ == countsMembers_ && minLevel_ == countsMinLevel_ &&
+        maxLevel_ == countsMaxLevel_)
+        return;
+    countsShown_ = true;
+    countsColour_ = colour;
+    countsMembers_ = memberCount_;
+    countsMinLevel_ = minLevel_;
+    countsMaxLevel_ = maxLevel_;
     const std::wstring prefix = L"<colour:argb(" + Number(colour >> 24) + L"," + Number((colour >> 16) & 0xFF) + L"," +
                                 Number((colour >> 8) & 0xFF) + L"," + Number(colour & 0xFF) + L")>";
     playersLabel_->SetText(L"players " + prefix + L"{" + Number(memberCount_) + L"/" + Number(kPartySize) + L"}");

@@ -86,6 +86,12 @@ private:
     CollapsableFrame* details_ = nullptr;
     VerticalLayout* detailsList_ = nullptr;
     bool firstExpansion_ = true;
+    // The art on the line now, and what the counts' texts were last made from: a summary
+    // listed again mostly keeps both, and each is made again only when it changes.
+    const std::wstring* lineArt_ = nullptr;
+    bool countsShown_ = false;
+    uint32_t countsColour_ = 0;
+    uint8_t countsMembers_ = 0, countsMinLevel_ = 0, countsMaxLevel_ = 0;
     Network::PartyRecord detailsRecord_;   // members without their records
     std::vector<std::wstring> detailsAccounts_;
 };

@@ -228,6 +228,11 @@ void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRe
         order.push_back(entry);
     }
     for (const auto& [id, entry] : reusable) dropped.push_back(entry);
+    // The entries that go are moved to the end first, the last to go on top, so each
+    // leaves from the end.
+    std::vector<Control*> arranged(order.begin(), order.end());
+    arranged.insert(arranged.end(), dropped.rbegin(), dropped.rend());
+    entries_->Children().Reorder(arranged);
     for (PublicPartyEntry* entry : dropped) Discard(entry);
     entries_->UnlockLayout();
     if (kept != nullptr) kept->SetDetails(kept->Details());
@@ -291,9 +296,9 @@ void PublicPartyList::SortAndFilter(std::vector<PublicPartyEntry*> list)
         return a->GetDescription() < b->GetDescription();
     });
     entries_->LockLayout();
-    for (int32_t index = 0; index < static_cast<int32_t>(list.size()); ++index)
-        if (entries_->Children().At(index) != list[static_cast<size_t>(index)])
-            entries_->Children().Add(index, list[static_cast<size_t>(index)]);
+    // Every entry is in the list: they are put in its order at once.
+    const std::vector<Control*> wanted(list.begin(), list.end());
+    if (wanted != entries_->Children().List() && entries_->Children().Reorder(wanted)) entries_->RequestLayout();
     const std::vector<std::wstring> keywords = PartyKeywords(filterText_);
     bool anyShown = false;
     for (PublicPartyEntry* entry : list) {
