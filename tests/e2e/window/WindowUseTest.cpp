@@ -103,7 +103,7 @@ template <class Done> bool WaitUntil(LoopbackRoad::Road& road, Done done)
 }
 
 // Waits until the client's answer about `name` satisfies `good`; the last answer (or
-// none) when the time ran out.
+// none) when the time ran out (Shows says whether it did).
 template <class Good>
 std::optional<ControlAnswer> WaitForAnswer(LoopbackRoad::Road& road, const std::string& name, Good good)
 {
@@ -113,6 +113,12 @@ std::optional<ControlAnswer> WaitForAnswer(LoopbackRoad::Road& road, const std::
         return answer && good(*answer);
     });
     return answer;
+}
+
+template <class Good> bool Shows(LoopbackRoad::Road& road, const std::string& name, Good good)
+{
+    const std::optional<ControlAnswer> answer = WaitForAnswer(road, name, good);
+    return answer && good(*answer);
 }
 
 // The master asks about the login screen's controls again and again while the client
@@ -433,18 +439,18 @@ TEST(SdlWindow, APersonCopiesPastesAndOpensPagesThroughTheDesktop)
 
     ASSERT_TRUE(display.PutOnClipboard(LoopbackRoad::kAccount));
     ASSERT_NO_FATAL_FAILURE(ClickOn(window, "usernameBox"));
-    ASSERT_TRUE(WaitForAnswer(road, "usernameBox", [](const ControlAnswer& a) { return a.focused; }));
+    ASSERT_TRUE(Shows(road, "usernameBox", [](const ControlAnswer& a) { return a.focused; }));
     window.Keys({"ctrl+v"});
-    ASSERT_TRUE(WaitForAnswer(road, "usernameBox", [](const ControlAnswer& a) { return HasText(a, u"tester"); }))
+    ASSERT_TRUE(Shows(road, "usernameBox", [](const ControlAnswer& a) { return HasText(a, u"tester"); }))
         << road.Report();
 
     ASSERT_NO_FATAL_FAILURE(TypeInto(window, "passwordBox", 1, "secret", u"secret"));
     window.Keys({"shift+Home", "ctrl+c", "ctrl+x"});
     // The cut took the text away: both keys have been handled.
-    ASSERT_TRUE(WaitForAnswer(road, "passwordBox", [](const ControlAnswer& a) { return a.text.empty(); }));
+    ASSERT_TRUE(Shows(road, "passwordBox", [](const ControlAnswer& a) { return a.text.empty(); }));
     EXPECT_EQ(display.Clipboard(), LoopbackRoad::kAccount);
     window.Type("secret");
-    ASSERT_TRUE(WaitForAnswer(road, "passwordBox", [](const ControlAnswer& a) { return HasText(a, u"secret"); }));
+    ASSERT_TRUE(Shows(road, "passwordBox", [](const ControlAnswer& a) { return HasText(a, u"secret"); }));
 
     ASSERT_NO_FATAL_FAILURE(ClickOn(window, "newAccountButton"));
     EXPECT_TRUE(WaitUntil(road, [&] { return OneEndsWith(browser.Addresses(), "/account/create"); }))
@@ -452,20 +458,19 @@ TEST(SdlWindow, APersonCopiesPastesAndOpensPagesThroughTheDesktop)
 
     ASSERT_NO_FATAL_FAILURE(ClickOn(window, "loginButton"));
     ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtCharacterSelect", kWindowStepMs)) << road.Report();
-    ASSERT_TRUE(WaitForAnswer(road, "label_name", [](const ControlAnswer&) { return true; })) << road.Report();
+    ASSERT_TRUE(Shows(road, "label_name", [](const ControlAnswer&) { return true; })) << road.Report();
     window.Keys({"Return"});
     ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status EnteredInstance", kWindowStepMs)) << road.Report();
 
     // Enter opens the chat's input line.
     window.Keys({"Return"});
-    ASSERT_TRUE(WaitForAnswer(road, "chat_input", [](const ControlAnswer& a) { return a.focused; })) << road.Report();
+    ASSERT_TRUE(Shows(road, "chat_input", [](const ControlAnswer& a) { return a.focused; })) << road.Report();
     window.Type("hello desktop");
-    ASSERT_TRUE(WaitForAnswer(road, "chat_input", [](const ControlAnswer& a) { return HasText(a, u"hello desktop"); }))
+    // The line begins with its channel's mark.
+    ASSERT_TRUE(Shows(road, "chat_input", [](const ControlAnswer& a) { return HasText(a, u"#hello desktop"); }))
         << road.Report();
-    // The last word, selected backwards (the line begins with its channel's mark).
-    window.Keys({"shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left",
-                 "ctrl+c"});
-    EXPECT_TRUE(WaitUntil(road, [&] { return display.Clipboard() == "desktop"; })) << display.Clipboard();
+    window.Keys({"shift+Home", "ctrl+c"});
+    EXPECT_TRUE(WaitUntil(road, [&] { return display.Clipboard() == "#hello desktop"; })) << display.Clipboard();
     window.Keys({"Escape"});
 
     ASSERT_NO_FATAL_FAILURE(ClickOn(window, "buyButton"));
