@@ -1,6 +1,10 @@
 // The game's web host.
 #include "app/WebHost.h"
 
+#include "app/Log.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+
 #include <cstdlib>
 
 #ifndef DKR_WEB_HOST
@@ -30,6 +34,17 @@ std::string GameWebHost()
     const char* value = std::getenv("DUSKREACH_WEB_ROOT");
     if (value != nullptr && IsWebHost(value)) return value;
     return DKR_WEB_HOST;
+}
+
+void OpenWebPage(const std::wstring& address)
+{
+    std::string reason;
+    const intptr_t result = Platform::ShellExecuteW(Platform::MainWindow(), L"open", address, L"", L"",
+                                                    Platform::SW_SHOWNORMAL, &reason);
+    if (result > 32) return;
+    LogMessage(L"Could not open " + address + L" (" + std::to_wstring(result) +
+                   (reason.empty() ? L"" : L": " + Platform::WideFromUtf8(reason)) + L")",
+               0x1040, LogLevel::Warn);
 }
 
 }  // namespace Utility

@@ -1,4 +1,5 @@
-// Where the game's web site is: a build setting, overridden by DUSKREACH_WEB_ROOT.
+// Where the game's web site is (a build setting, overridden by DUSKREACH_WEB_ROOT), and
+// opening its pages.
 #pragma once
 
 #include <string>
@@ -12,5 +13,9 @@ bool IsWebHost(std::string_view text);
 
 // DUSKREACH_WEB_ROOT when it is set and a web host, else the build's web host.
 std::string GameWebHost();
+
+// Opens a web page in the person's browser (ShellExecuteW's "open"); an address that
+// cannot be opened is logged with the reason, and the game goes on.
+void OpenWebPage(const std::wstring& address);
 
 }  // namespace Utility

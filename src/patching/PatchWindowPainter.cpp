@@ -308,6 +308,7 @@ void DrawnPatchWindow::Apply(const PatchWindowChange& change)
 {
     state_.Apply(change);
     if (change.kind == PatchWindowChange::Kind::Title && person_) Platform::Gl::SetWindowTitle(Utf8FromWide(change.text));
+    if (change.kind == PatchWindowChange::Kind::Flash && person_) Platform::Gl::FlashWindow();
 }
 
 void DrawnPatchWindow::Shown()
@@ -324,6 +325,11 @@ PatchWindowFace::Action DrawnPatchWindow::Poll()
         const int x = static_cast<int16_t>(message.lParam & 0xFFFF), y = static_cast<int16_t>(message.lParam >> 16);
         switch (message.message) {
         case WM_CLOSE: action = Action::Close; break;
+        case WM_ACTIVATEAPP:
+            // Whether the person is at the window: the flash of the run's end shows only when not.
+            Utility::LogMessage(message.wParam ? L"The patch window is in front" : L"The patch window is behind",
+                                0x6105, Utility::LogLevel::Info);
+            break;
         case WM_MOUSEMOVE:
             input_.hover = PatchWindowLayout::InButton(x, y);
             mouseX_ = x;

@@ -1,5 +1,7 @@
-// The headless clipboard.
+// The clipboard: the desktop's when there is one, else a store of the process's own.
 #include "platform/Clipboard.h"
+
+#include "platform/Desktop.h"
 
 #include <mutex>
 
@@ -10,6 +12,9 @@ namespace {
 struct ClipboardStore {
     std::mutex lock;
     bool open = false;
+    // Emptied while open and nothing put there since: the desktop's text goes when the
+    // clipboard closes.
+    bool emptied = false;
     std::optional<std::u16string> text;
 };
 
@@ -17,6 +22,13 @@ ClipboardStore& Store()
 {
     static ClipboardStore store;
     return store;
+}
+
+bool IsOpen()
+{
+    ClipboardStore& store = Store();
+    std::lock_guard guard(store.lock);
+    return store.open;
 }
 
 }  // namespace
@@ -27,15 +39,22 @@ bool OpenClipboard(Window*)
     std::lock_guard guard(store.lock);
     if (store.open) return false;
     store.open = true;
+    store.emptied = false;
     return true;
 }
 
 bool CloseClipboard()
 {
     ClipboardStore& store = Store();
-    std::lock_guard guard(store.lock);
-    const bool wasOpen = store.open;
-    store.open = false;
+    bool wasOpen, emptied;
+    {
+        std::lock_guard guard(store.lock);
+        wasOpen = store.open;
+        emptied = store.emptied;
+        store.open = store.emptied = false;
+    }
+    // The desktop is asked without the lock: its clipboard may wait on other programs.
+    if (Desktop* desktop = GetDesktop(); desktop && emptied) desktop->SetClipboardText({});
     return wasOpen;
 }
 
@@ -45,31 +64,43 @@ bool EmptyClipboard()
     std::lock_guard guard(store.lock);
     if (!store.open) return false;
     store.text.reset();
+    store.emptied = true;
     return true;
 }
 
 bool SetClipboardText(const std::u16string& units)
 {
     ClipboardStore& store = Store();
-    std::lock_guard guard(store.lock);
-    if (!store.open) return false;
-    store.text = units.substr(0, units.find(u'\0'));
-    return true;
+    const std::u16string text = units.substr(0, units.find(u'\0'));
+    {
+        std::lock_guard guard(store.lock);
+        if (!store.open) return false;
+        store.emptied = false;
+        if (GetDesktop() == nullptr) {
+            store.text = text;
+            return true;
+        }
+    }
+    Desktop* desktop = GetDesktop();
+    return desktop ? desktop->SetClipboardText(text) : false;
 }
 
 std::optional<std::u16string> GetClipboardText()
 {
+    if (!IsOpen()) return std::nullopt;
+    if (Desktop* desktop = GetDesktop()) return desktop->ClipboardText();
     ClipboardStore& store = Store();
     std::lock_guard guard(store.lock);
-    if (!store.open) return std::nullopt;
     return store.text;
 }
 
 bool IsClipboardFormatAvailable(uint32_t format)
 {
+    if (format != CF_UNICODETEXT) return false;
+    if (Desktop* desktop = GetDesktop()) return desktop->ClipboardText().has_value();
     ClipboardStore& store = Store();
     std::lock_guard guard(store.lock);
-    return format == CF_UNICODETEXT && store.text.has_value();
+    return store.text.has_value();
 }
 
 uint32_t GetCaretBlinkTime()

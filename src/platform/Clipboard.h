@@ -1,6 +1,7 @@
-// The system clipboard of the game window, headless: one process-wide store of
-// CF_UNICODETEXT data (UTF-16 units) that is opened, emptied, filled and read like the
-// real one. Also the caret blink time, a fixed 530 ms here.
+// The clipboard of the game window: CF_UNICODETEXT data (UTF-16 units) opened, emptied,
+// filled and read as the system's is. With a desktop (an SDL window) it is the one other
+// programs share; without, one store of the process's own. Also the caret blink time, a
+// fixed 530 ms here.
 #pragma once
 
 #include "platform/Window.h"

@@ -43,7 +43,11 @@ struct SurfaceDescription {
     uint32_t height = 0;
     uint32_t format = 0;
     uint32_t multiSampleType = 0;
+    // How presenting waits for the display: 0 (the default) and 1 for its next refresh,
+    // D3DPRESENT_INTERVAL_IMMEDIATE not at all.
+    uint32_t presentInterval = 0;
 };
+constexpr uint32_t D3DPRESENT_INTERVAL_ONE = 1, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 
 // What an adapter reports of itself; tests and the headless configuration set them.
 struct D3DADAPTER_IDENTIFIER9 {

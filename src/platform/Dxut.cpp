@@ -80,7 +80,7 @@ void SetWindowed(State& s, bool windowed)
 SurfaceDescription BackBufferOf(const State& s)
 {
     return SurfaceDescription{s.settings.width, s.settings.height, s.settings.backBufferFormat,
-                              s.settings.multiSampleType};
+                              s.settings.multiSampleType, s.settings.presentInterval};
 }
 
 void DestroyDevice(State& s)

@@ -1,7 +1,10 @@
-// Message boxes. Headless: each box is recorded (tests read them back) and written to
-// standard error as "caption: text"; it returns at once as if OK had been pressed.
+// Message boxes. Each box is recorded (tests read them back), handed to the program's
+// log and written to standard error as "caption: text"; with a desktop (an SDL window) a
+// person then reads it and closes it, without one it returns at once as if OK had been
+// pressed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,11 @@ struct MessageBoxRecord {
 
 constexpr int IDOK = 1;
 
-// OK button, no owner window.
+// OK button, modal: returns once the box is closed.
 int ShowMessageBox(const std::wstring& text, const std::wstring& caption);
+
+// Where every box is logged before it is shown (none: only standard error).
+void SetMessageBoxLog(std::function<void(const MessageBoxRecord&)> log);
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();

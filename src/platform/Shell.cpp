@@ -1,5 +1,7 @@
-// Shell requests, kept instead of launched.
+// Shell requests, kept and handed to the desktop.
 #include "platform/Shell.h"
+
+#include "platform/Desktop.h"
 
 #include <mutex>
 
@@ -22,12 +24,19 @@ std::vector<ShellRequest>& Requests()
 }  // namespace
 
 intptr_t ShellExecuteW(Window*, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
-                       const std::wstring&, int32_t show)
+                       const std::wstring&, int32_t show, std::string* error)
 {
     if (verb.empty() || file.empty()) return 2;
-    std::lock_guard<std::mutex> hold(RequestsLock());
-    Requests().push_back({verb, file, parameters, show});
-    return 42;
+    {
+        std::lock_guard<std::mutex> hold(RequestsLock());
+        Requests().push_back({verb, file, parameters, show});
+    }
+    Desktop* desktop = GetDesktop();
+    if (desktop == nullptr || verb != L"open") return 42;
+    std::string reason;
+    if (desktop->OpenUrl(file, reason)) return 42;
+    if (error) *error = reason;
+    return 31;
 }
 
 std::vector<ShellRequest> ShellRequests()

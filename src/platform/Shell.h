@@ -1,6 +1,6 @@
-// Handing a document or a web address to the desktop, headless: nothing is launched
-// here (there is no desktop to hand it to); every request is answered as done and kept,
-// in order, so that callers can be checked.
+// Handing a document or a web address to the desktop. Every request is kept, in order,
+// so that callers can be checked; with a desktop (an SDL window) an address opened goes
+// to the person's web browser, without one nothing is launched and it is answered as done.
 #pragma once
 
 #include "platform/Window.h"
@@ -20,9 +20,12 @@ struct ShellRequest {
     int32_t show = 0;
 };
 
-// Values above 32 report success; an empty file or verb is refused with 2 (not found).
+// Values above 32 report success; an empty file or verb is refused with 2 (not found),
+// an address the desktop could not open with 31 (no program for it), the reason in
+// `error` when asked for.
 intptr_t ShellExecuteW(Window* owner, const std::wstring& verb, const std::wstring& file,
-                       const std::wstring& parameters, const std::wstring& directory, int32_t show);
+                       const std::wstring& parameters, const std::wstring& directory, int32_t show,
+                       std::string* error = nullptr);
 
 // The requests taken so far, oldest first, and their removal.
 std::vector<ShellRequest> ShellRequests();

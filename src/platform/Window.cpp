@@ -165,7 +165,12 @@ bool PeekMessage(Message& out, bool remove)
 {
     if (WindowSystem* system = g_windowSystem.load()) {
         std::lock_guard<std::mutex> pumping(g_pumpLock);
-        system->PumpEvents();
+        bool empty;
+        {
+            std::lock_guard<std::mutex> guard(g_queueLock);
+            empty = g_queue.empty();
+        }
+        if (empty) system->PumpEvents();
     }
     std::lock_guard<std::mutex> guard(g_queueLock);
     while (g_pendingCloseRequests.load(std::memory_order_relaxed) > 0) {

@@ -45,6 +45,10 @@ constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+// The side buttons: which one in the high word of wParam (XBUTTON1, XBUTTON2).
+constexpr uint32_t WM_XBUTTONDOWN = 0x020B;
+constexpr uint32_t WM_XBUTTONUP = 0x020C;
+constexpr uint32_t WM_XBUTTONDBLCLK = 0x020D;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -52,6 +56,10 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr WPARAM MK_XBUTTON1 = 0x0020;
+constexpr WPARAM MK_XBUTTON2 = 0x0040;
+constexpr WPARAM XBUTTON1 = 0x0001;
+constexpr WPARAM XBUTTON2 = 0x0002;
 // One notch of the wheel, in WM_MOUSEWHEEL's delta.
 constexpr int WHEEL_DELTA = 120;
 
@@ -244,7 +252,10 @@ public:
     virtual void SetFullScreen(Window& window, bool fullScreen) = 0;
     // The primary screen's size in pixels.
     virtual Point ScreenSize() const = 0;
-    // Posts the messages of the events that arrived; called by PeekMessage.
+    // Posts the messages of the events that arrived, up to and including the first event
+    // that posts any; called by PeekMessage when the queue is empty, so that the key
+    // table holds the state of the message being handled (as the system's own key
+    // state does).
     virtual void PumpEvents() = 0;
 };
 // The window system (null: none); the caller keeps it alive while set.
@@ -255,8 +266,8 @@ WindowSystem* GetWindowSystem();
 void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam, bool typedByWindowSystem = false);
 void PostQuitMessage(int exitCode);
 // The next message, removed from the queue when `remove` is set. The window system's
-// events are taken in first, and a close requested by a signal is turned into WM_CLOSE
-// for the main window here.
+// events are taken in first while the queue is empty, and a close requested by a signal
+// is turned into WM_CLOSE for the main window here.
 bool PeekMessage(Message& out, bool remove);
 // Sends a message to its window's procedure; messages without a window are dropped.
 intptr_t DispatchMessage(const Message& message);

@@ -9,7 +9,6 @@
 #include "data/CharacterTables.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
-#include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "pregame/Motd.h"
@@ -448,7 +447,7 @@ void LoginState::OnButton(UI::Control* button)
         if (PreGameState* preGame = PreGame()) preGame->ToggleOptionsPanel();
     }
     else if (button == newAccountButton_)
-        Platform::ShellExecuteW(Platform::MainWindow(), L"open", AccountCreationUrl(), L"", L"", Platform::SW_SHOWNORMAL);
+        Utility::OpenWebPage(AccountCreationUrl());
 }
 
 void LoginState::OnKeyDown(UI::UIRoot*, UI::KeyEvent* event)

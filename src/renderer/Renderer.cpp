@@ -12,7 +12,6 @@ using namespace Platform;
 
 namespace {
 
-constexpr uint32_t D3DPRESENT_INTERVAL_ONE = 1, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 constexpr D3DFORMAT kAdapterFormat = D3DFMT_X8R8G8B8;
 
 }  // namespace

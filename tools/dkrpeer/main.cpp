@@ -48,7 +48,8 @@
 // "web-port W" and each request as a line "web ..." on standard error. --auth USER:PASS
 // asks Basic authentication on the roots and the notes; --web-script FILE makes the
 // files' next requests fail (one line per file: steps such as 404*5,reset,short,long,
-// corrupt,drip,delay:MS,ok, a blank, the path).
+// corrupt,drip,delay:MS,until:FILE,ok, a blank, the path; until holds the answer until
+// the file FILE exists).
 //
 // dkrpeer login|instance --script FILE [--port N] [--wait MS] [--connections N]: plays the
 // login server or the instance server on 127.0.0.1 (port N, else a free one), as the

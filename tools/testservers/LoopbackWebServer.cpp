@@ -32,6 +32,9 @@ WebStep ParseStep(const std::string& word)
              word.find_first_not_of("0123456789", 6) == std::string::npos) {
         step.kind = WebStep::Kind::Delay;
         step.delayMs = std::stoi(word.substr(6));
+    } else if (word.rfind("until:", 0) == 0 && word.size() > 6) {
+        step.kind = WebStep::Kind::Until;
+        step.until = word.substr(6);
     } else if (word.size() == 3 && word.find_first_not_of("0123456789") == std::string::npos && word[0] >= '1' &&
                word != "200") {
         step.kind = WebStep::Kind::Status;
@@ -160,6 +163,15 @@ WebServer::WebServer(Options options, uint16_t port) : options_(std::move(option
             std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
             response.set_content(*body, "application/octet-stream");
             break;
+        case WebStep::Kind::Until: {
+            // A file another process makes: looked for until it is there, ten minutes at most.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+            std::error_code missing;
+            while (!fs::exists(step.until, missing) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            response.set_content(*body, "application/octet-stream");
+            break;
+        }
         case WebStep::Kind::Reset:
             // The whole length is announced, half is sent, then the connection closes.
             response.set_content_provider(body->size(), "application/octet-stream",

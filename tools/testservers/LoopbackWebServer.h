@@ -26,15 +26,17 @@ class Server;
 namespace TestPeers {
 
 struct WebStep {
-    enum class Kind { Serve, Status, Reset, Short, Long, Corrupt, Drip, Delay };
+    enum class Kind { Serve, Status, Reset, Short, Long, Corrupt, Drip, Delay, Until };
     Kind kind = Kind::Serve;
     int status = 200;    // Status: the answer's status
     int delayMs = 0;     // Delay: before the whole file is served
+    std::string until;   // Until: the whole file is served once this file exists
 };
 
 // Steps per file path ('/' between components, as in the tree). One line per file: the
 // steps separated by ',' (each "ok", a status such as "404", "reset", "short", "long",
-// "corrupt", "drip" or "delay:MS", and "*N" after a step repeats it N times), one blank,
+// "corrupt", "drip", "delay:MS" or "until:PATH", which holds the answer until whoever
+// drives the test makes the file PATH, and "*N" after a step repeats it N times), one blank,
 // then the path to the end of the line. Blank lines and lines starting with '#' are
 // skipped. Raises PeerFailure for a line it cannot read.
 std::map<std::string, std::deque<WebStep>> ParseWebScript(const std::string& text);

@@ -155,6 +155,11 @@ int Run(Spine& spine, int argc, const char* const* argv)
     // Interrupt and terminate signals close the window, as a user closing it would.
     Platform::InstallCloseSignals();
     ErrorCallback = ShowExceptionMessage;
+    // Every message box goes into the log as well as before the person.
+    Platform::SetMessageBoxLog([](const Platform::MessageBoxRecord& box) {
+        Utility::LogMessage(box.caption.empty() ? box.text : box.caption + L": " + box.text, 0x1017,
+                            Utility::LogLevel::Crit);
+    });
 
     // 5-7. The command line and the patch-server defaults.
     spine.optionTable = std::make_unique<Utility::OptionTable>(Utility::BuildProgramOptionTable(ProgramName(argc, argv)));

@@ -5,7 +5,6 @@
 #include "app/WebHost.h"
 #include "ingameui/items/ItemGrids.h"
 #include "network/instance/InstanceSession.h"
-#include "platform/Shell.h"
 #include "ui/DrawHelpers.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -65,6 +64,7 @@ MicrotransactionPanel::MicrotransactionPanel()
     tabs_->drag_enabled = true;
 
     shopButton_ = MakeButton(*this, kShopX, ShopLabel, ShopTooltip);
+    shopButton_->SetName(L"shopButton");
     shopButton_->Clicked.AddFixed([this](Control*) { OpenShop(); });
     reclaimButton_ = MakeButton(*this, kReclaimX, ReclaimLabel, ReclaimTooltip);
     reclaimButton_->Clicked.AddFixed([this](Control*) { ToggleReclaimMode(); });
@@ -83,7 +83,7 @@ std::wstring MicrotransactionPanel::ShopAddress()
 
 void MicrotransactionPanel::OpenShop()
 {
-    Platform::ShellExecuteW(Platform::MainWindow(), L"open", ShopAddress(), L"", L"", Platform::SW_SHOWNORMAL);
+    Utility::OpenWebPage(ShopAddress());
 }
 
 void MicrotransactionPanel::SetSession(Network::InstanceSession* session)

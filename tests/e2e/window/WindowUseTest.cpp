@@ -3,7 +3,9 @@
 // testing master: typing, clicks where the controls are drawn, a resize, a login with the
 // typed password at the default size and at 1280 x 800, and the wheel over a list.
 #include "LoopbackRoad.h"
+#include "VirtualDisplay.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,8 +26,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using WindowTests::kWindowStartMs;
+using WindowTests::VirtualDisplay;
 
-constexpr uint32_t kWindowStartMs = 60000;   // generous: the sanitized client on a loaded machine
 constexpr uint32_t kWindowStepMs = 60000;
 
 bool Executable(const char* path)
@@ -32,40 +36,6 @@ bool Executable(const char* path)
     return ::access(path, X_OK) == 0;
 }
 
-// A virtual X server of the test's own on a display it chooses itself (Xvfb names it).
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        server_ = std::make_unique<Platform::ChildProcess>(
-            L"/usr/bin/Xvfb", std::vector<std::wstring>{L"-displayfd", L"1", L"-screen", L"0", L"1920x1080x24",
-                                                        L"-nolisten", L"tcp"},
-            Platform::ChildProcess::Options{L"", {}, (dir_.Path() / "xvfb.out").wstring(),
-                                            (dir_.Path() / "xvfb.err").wstring()});
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowStartMs);
-        while (std::chrono::steady_clock::now() < end && server_->Started()) {
-            const std::string out = TestSupport::ReadFileText(dir_.Path() / "xvfb.out");
-            if (!out.empty() && out.back() == '\n') {
-                name_ = ":" + out.substr(0, out.size() - 1);
-                return;
-            }
-            if (server_->Wait(50).finished) return;
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-    // Runs an X tool (xdotool, setxkbmap) on this display.
-    TestSupport::ProgramRun Run(const std::string& tool, std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), {"DISPLAY=" + name_, tool});
-        return TestSupport::RunProgram("/usr/bin/env", args);
-    }
-
-private:
-    TestSupport::TempDir dir_;
-    std::unique_ptr<Platform::ChildProcess> server_;
-    std::string name_;
-};
 
 // What the client answered about a control: its rectangle in client pixels, whether it
 // has the keyboard focus, and its text.
@@ -121,27 +91,45 @@ std::optional<ControlAnswer> LatestAnswer(const std::string& masterOutput, const
     return answer;
 }
 
+// Waits until `done` holds, looking again each time the master (which asks every few
+// hundred milliseconds) writes more; false when the time ran out.
+template <class Done> bool WaitUntil(LoopbackRoad::Road& road, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowStepMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        road.WaitFor(LoopbackRoad::Program::Master, "\n", 200, 1u << 30);   // a wait for more output
+    }
+    return done();
+}
+
 // Waits until the client's answer about `name` satisfies `good`; the last answer (or
-// none) when the time ran out.
+// none) when the time ran out (Shows says whether it did).
 template <class Good>
 std::optional<ControlAnswer> WaitForAnswer(LoopbackRoad::Road& road, const std::string& name, Good good)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowStepMs);
     std::optional<ControlAnswer> answer;
-    while (std::chrono::steady_clock::now() < end) {
+    WaitUntil(road, [&] {
         answer = LatestAnswer(road.Output(LoopbackRoad::Program::Master), name);
-        if (answer && good(*answer)) return answer;
-        road.WaitFor(LoopbackRoad::Program::Master, "\n", 200, 1u << 30);   // a wait for more output
-    }
+        return answer && good(*answer);
+    });
     return answer;
+}
+
+template <class Good> bool Shows(LoopbackRoad::Road& road, const std::string& name, Good good)
+{
+    const std::optional<ControlAnswer> answer = WaitForAnswer(road, name, good);
+    return answer && good(*answer);
 }
 
 // The master asks about the login screen's controls again and again while the client
 // runs, so that every answer the test waits for comes after what it did.
 // The first row's name label ("label_name") is asked about too, for the selection screen.
+// So are the chat's input line, the menu's shop button and the shop panel's button, in the area.
 constexpr const char* kAskAboutLoginScreen =
     "after AtLoginScreen\nquery usernameBox\nquery passwordBox\nquery loginButton\nquery gatewayBox\n"
-    "query label_name\nuntil NoSuchStatus 250\n";
+    "query newAccountButton\nquery label_name\nquery chat_input\nquery buyButton\nquery shopButton\n"
+    "until NoSuchStatus 250\n";
 
 // The account's characters as the login server lists them (NAME:LEAGUE:LEVEL:CLASS).
 constexpr const char* kTwoCharacters = "Ann:Standard:3:0,Hero:Standard:5:1";
@@ -154,16 +142,26 @@ std::string ManyCharacters()
     return list;
 }
 
+// How the client is started besides the display's settings.
+struct ClientSetup {
+    std::string characters = kTwoCharacters;
+    // The answering world (`dkrpeer instance --world`) in place of the instance script,
+    // so that the character stays in the area.
+    bool world = false;
+    std::vector<std::wstring> environment;   // more of the client's environment
+};
+
 class ClientWindow {
 public:
     // `adjust` changes the road's options before the road is made (the world in place of
     // the instance script, the master's input, ...).
     ClientWindow(const VirtualDisplay& display, const std::vector<std::string>& displaySettings,
-                 const std::string& characters = kTwoCharacters,
+                 const ClientSetup& setup = {},
                  const std::function<void(const fs::path& work, LoopbackRoad::Options&)>& adjust = {})
-        : display_(display), road_(Adjusted(Options(temp_.Path(), display, displaySettings, characters), adjust))
+        : display_(display), road_(Adjusted(Options(temp_.Path(), display, displaySettings, setup), adjust))
     {
     }
+    const fs::path& Work() const { return temp_.Path(); }
     LoopbackRoad::Road& Road() { return road_; }
 
     // The client's window once it is shown: its id and its client area on the screen.
@@ -217,9 +215,9 @@ private:
         return options;
     }
     static LoopbackRoad::Options Options(const fs::path& work, const VirtualDisplay& display,
-                                         const std::vector<std::string>& displaySettings,
-                                         const std::string& characters)
+                                         const std::vector<std::string>& displaySettings, const ClientSetup& setup)
     {
+        const std::string& characters = setup.characters;
         LoopbackRoad::Options options;
         options.programs = TestSupport::BuildDir();
         options.work = work;
@@ -228,6 +226,11 @@ private:
             if (line.starts_with("select ")) line = "select characters=" + characters + " select=1 leagues=Standard:0";
         options.loginScript = LoopbackRoad::ScriptText(login);
         options.instanceScript = LoopbackRoad::ScriptText(LoopbackRoad::InstanceRoad("7"));
+        if (setup.world)
+            options.instanceArguments = {L"--world", L"--name", L"Hero", L"--ticket", L"4242", L"--key-block",
+                                         std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
+                                         L"--area", L"3", L"--seed", L"7", L"--class", L"1", L"--monsters", L"0",
+                                         L"--items", L"0"};
         // No stored password: the one typed logs in.
         options.loginSettings = {std::string("gateway=") + LoopbackRoad::kGateway};
         options.displaySettings = displaySettings;
@@ -235,6 +238,8 @@ private:
         options.clientEnvironment = {L"DISPLAY=" + std::wstring(display.Name().begin(), display.Name().end()),
                                      L"DUSKREACH_PLATFORM=sdl", L"ASAN_OPTIONS=detect_leaks=0",
                                      L"ALSOFT_DRIVERS=null"};
+        options.clientEnvironment.insert(options.clientEnvironment.end(), setup.environment.begin(),
+                                         setup.environment.end());
         options.enterAtLoginScreen = false;
         options.selectionInput = "";
         options.masterInput = kAskAboutLoginScreen;
@@ -365,7 +370,8 @@ TEST(SdlWindow, APersonLogsInAt1280By800AndScrollsTheCharacterList)
     if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
     VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    ClientWindow window(display, {"resolution_width=1280", "resolution_height=800"}, ManyCharacters());
+    ClientWindow window(display, {"resolution_width=1280", "resolution_height=800"},
+                        {ManyCharacters(), false, {}});
     auto& road = window.Road();
     ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
     ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
@@ -393,7 +399,7 @@ TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
         {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), "--area", "SampleDungeon", "--seed", "7",
          "--dump", walk.string()});
     ASSERT_EQ(generated.status, 0) << generated.err;
-    ClientWindow window(display, {}, kTwoCharacters, [&](const fs::path&, LoopbackRoad::Options& options) {
+    ClientWindow window(display, {}, ClientSetup{}, [&](const fs::path&, LoopbackRoad::Options& options) {
         const std::wstring content = (TestSupport::SourceDir() / "content" / "files").wstring();
         options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
         options.instanceScript.clear();
@@ -445,6 +451,113 @@ TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
     const std::string world = road.Output(LoopbackRoad::Program::Instance);
     EXPECT_EQ(LoopbackRoad::Count(world, "place "), 1u) << world;
     EXPECT_EQ(LoopbackRoad::Count(world, "drop "), 0u) << world;
+}
+
+namespace {
+
+// The person's web browser, as the client finds it on its PATH: a stand-in for xdg-open
+// that writes each address it is given as a line of a file.
+class BrowserStandIn {
+public:
+    BrowserStandIn()
+    {
+        fs::create_directories(dir_ / "bin");
+        const fs::path program = dir_ / "bin" / "xdg-open";
+        TestSupport::WriteFileText(program, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Opened().string() + "'\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    std::wstring PathEntry() const
+    {
+        const char* path = std::getenv("PATH");
+        return L"PATH=" + (dir_ / "bin").wstring() + L":" + Platform::WideFromUtf8(path ? path : "/usr/bin:/bin");
+    }
+    fs::path Opened() const { return dir_ / "opened.txt"; }
+    // The addresses opened so far.
+    std::vector<std::string> Addresses() const
+    {
+        std::vector<std::string> lines;
+        if (!fs::exists(Opened())) return lines;
+        std::istringstream in(TestSupport::ReadFileText(Opened()));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    TestSupport::TempDir dir_;
+};
+
+bool OneEndsWith(const std::vector<std::string>& lines, const std::string& end)
+{
+    for (const std::string& line : lines)
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) return true;
+    return false;
+}
+
+void ClickOn(ClientWindow& window, const std::string& name)
+{
+    const auto shown = WaitForAnswer(window.Road(), name, [](const ControlAnswer&) { return true; });
+    ASSERT_TRUE(shown) << name << " is not shown\n" << window.Road().Report();
+    window.Click(shown->CentreX(), shown->CentreY(), 1);
+}
+
+}  // namespace
+
+// The desktop's clipboard and browser from the game: an account name another program put
+// on the clipboard pasted with Ctrl+V; the password box's copy and cut give the clipboard
+// nothing; the new-account page opened; in the area, chat text selected and copied with
+// Ctrl+C is what other programs read, and the shop button opens the shop's page.
+TEST(SdlWindow, APersonCopiesPastesAndOpensPagesThroughTheDesktop)
+{
+    if (!XToolsPresent() || !Executable("/usr/bin/xclip")) GTEST_SKIP() << "Xvfb, xdotool or xclip is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const BrowserStandIn browser;
+    ClientWindow window(display, {}, {kTwoCharacters, true, {browser.PathEntry()}});
+    auto& road = window.Road();
+    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
+    ASSERT_TRUE(window.FindWindow()) << road.Report();
+
+    ASSERT_TRUE(display.PutOnClipboard(LoopbackRoad::kAccount));
+    ASSERT_NO_FATAL_FAILURE(ClickOn(window, "usernameBox"));
+    ASSERT_TRUE(Shows(road, "usernameBox", [](const ControlAnswer& a) { return a.focused; }));
+    window.Keys({"ctrl+v"});
+    ASSERT_TRUE(Shows(road, "usernameBox", [](const ControlAnswer& a) { return HasText(a, u"tester"); }))
+        << road.Report();
+
+    ASSERT_NO_FATAL_FAILURE(TypeInto(window, "passwordBox", 1, "secret", u"secret"));
+    window.Keys({"shift+Home", "ctrl+c", "ctrl+x"});
+    // The cut took the text away: both keys have been handled.
+    ASSERT_TRUE(Shows(road, "passwordBox", [](const ControlAnswer& a) { return a.text.empty(); }));
+    EXPECT_EQ(display.Clipboard(), LoopbackRoad::kAccount);
+    window.Type("secret");
+    ASSERT_TRUE(Shows(road, "passwordBox", [](const ControlAnswer& a) { return HasText(a, u"secret"); }));
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn(window, "newAccountButton"));
+    EXPECT_TRUE(WaitUntil(road, [&] { return OneEndsWith(browser.Addresses(), "/account/create"); }))
+        << road.Report();
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn(window, "loginButton"));
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtCharacterSelect", kWindowStepMs)) << road.Report();
+    ASSERT_TRUE(Shows(road, "label_name", [](const ControlAnswer&) { return true; })) << road.Report();
+    window.Keys({"Return"});
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status EnteredInstance", kWindowStepMs)) << road.Report();
+
+    // Enter opens the chat's input line.
+    window.Keys({"Return"});
+    ASSERT_TRUE(Shows(road, "chat_input", [](const ControlAnswer& a) { return a.focused; })) << road.Report();
+    window.Type("hello desktop");
+    // The line begins with its channel's mark.
+    ASSERT_TRUE(Shows(road, "chat_input", [](const ControlAnswer& a) { return HasText(a, u"#hello desktop"); }))
+        << road.Report();
+    window.Keys({"shift+Home", "ctrl+c"});
+    EXPECT_TRUE(WaitUntil(road, [&] { return display.Clipboard() == "#hello desktop"; })) << display.Clipboard();
+    window.Keys({"Escape"});
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn(window, "buyButton"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn(window, "shopButton"));
+    EXPECT_TRUE(WaitUntil(road, [&] { return OneEndsWith(browser.Addresses(), "/shop/"); })) << road.Report();
+    for (const std::string& address : browser.Addresses()) EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
 }
 
 // The login screen over the ship's deck as the program draws it on OpenGL at the

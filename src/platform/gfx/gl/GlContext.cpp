@@ -2,6 +2,7 @@
 // window's events turned into window messages.
 #include "platform/gfx/gl/GlContext.h"
 
+#include "platform/gfx/gl/SdlDesktop.h"
 #include "platform/gfx/gl/SdlInput.h"
 
 #include "platform/Device.h"
@@ -13,8 +14,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace Platform::Gl {
@@ -31,6 +36,10 @@ struct Context {
     // Once the program's main window stands on the SDL window, its size is the main
     // window's client size, not the back buffer's.
     bool main = false;
+    std::unique_ptr<SdlDesktop> desktop;
+    int swapInterval = -1;   // the interval asked of the driver (-1: none yet)
+    // When the last paced presentation was due.
+    std::optional<std::chrono::steady_clock::time_point> lastPresent;
 };
 
 // The SDL window behind the program's main window.
@@ -95,7 +104,9 @@ std::string OpenEgl(Context& c)
 void CloseSdl()
 {
     SetWindowSystem(nullptr);
+    SetDesktop(nullptr);
     Context& c = Current();
+    c.desktop.reset();
     if (c.sdl) SDL_GL_DeleteContext(c.sdl);
     if (c.window) SDL_DestroyWindow(c.window);
     c.sdl = nullptr;
@@ -127,9 +138,10 @@ std::string OpenSdl(Context& c)
     c.sdl = SDL_GL_CreateContext(c.window);
     if (c.sdl == nullptr) return std::string("SDL OpenGL context: ") + SDL_GetError();
     if (SDL_GL_MakeCurrent(c.window, c.sdl) != 0) return std::string("SDL OpenGL context: ") + SDL_GetError();
-    SDL_GL_SetSwapInterval(1);
     SDL_StartTextInput();
     SetWindowSystem(&TheWindowSystem());
+    c.desktop = std::make_unique<SdlDesktop>(c.window);
+    SetDesktop(c.desktop.get());
     return CheckVersion();
 }
 
@@ -251,8 +263,11 @@ Point SdlWindowSystem::ScreenSize() const
 
 void SdlWindowSystem::PumpEvents()
 {
+    // One event's messages at a time: while they are handled the key table is as the
+    // event left it, not as the events after it (a quick Ctrl+C's release) leave it.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) input_.Translate(event);
+    while (SDL_PollEvent(&event))
+        if (input_.Translate(event)) return;
 }
 
 }  // namespace
@@ -268,11 +283,53 @@ void ShowWindow(uint32_t width, uint32_t height)
     c.shownHeight = height;
 }
 
-void SwapWindow()
+namespace {
+
+std::chrono::steady_clock::duration RefreshPeriod(SDL_Window* window)
+{
+    SDL_DisplayMode mode;
+    // A display that names no rate (a virtual X server) is taken as 60 Hz.
+    const int rate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+}
+
+}  // namespace
+
+void SwapWindow(uint32_t presentInterval)
 {
     Context& c = Current();
     if (c.window == nullptr) return;
+    const bool paced = presentInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (c.swapInterval != (paced ? 1 : 0)) {
+        // A driver that cannot wait refuses; the wait below stands in for it.
+        SDL_GL_SetSwapInterval(paced ? 1 : 0);
+        c.swapInterval = paced ? 1 : 0;
+    }
+    const auto before = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(c.window);
+    if (!paced) {
+        c.lastPresent.reset();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto period = RefreshPeriod(c.window);
+    // A swap that blocked for a good part of a refresh waited for the display itself:
+    // its return is the refresh the next one follows.
+    if (now - before >= period / 4) {
+        c.lastPresent = now;
+        return;
+    }
+    // One that returned at once and sooner than a refresh after the last did not wait:
+    // the rest of the period is waited here.
+    const auto due = c.lastPresent ? *c.lastPresent + period : now;
+    if (now < due) std::this_thread::sleep_until(due);
+    // On time the next is due a period after this one was; late, a period from now.
+    c.lastPresent = now < due ? due : now;
+}
+
+void FlashWindow()
+{
+    if (Current().window) SDL_FlashWindow(Current().window, SDL_FLASH_UNTIL_FOCUSED);
 }
 
 void SetWindowTitle(const std::string& utf8)

@@ -18,9 +18,14 @@ Backend OpenBackend();
 
 // The window (sdl only): its client size follows the back buffer; shown on first use.
 void ShowWindow(uint32_t width, uint32_t height);
-// Shows what was drawn into the window's own framebuffer and turns the window's
-// events into window messages.
-void SwapWindow();
+// Shows what was drawn into the window's own framebuffer. With an interval other than
+// D3DPRESENT_INTERVAL_IMMEDIATE it waits for the display's next refresh: where the
+// driver returns at once (no refresh to wait for, as on a virtual X server) it waits
+// out the rest of one refresh period of the display mode itself.
+void SwapWindow(uint32_t presentInterval);
+// Marks the window as asking for the person's attention until it has the keyboard (the
+// window system does nothing while it has it already).
+void FlashWindow();
 void WindowSize(int& width, int& height);
 // The window's title (sdl only).
 void SetWindowTitle(const std::string& utf8);

@@ -1611,7 +1611,7 @@ void Executor::Present(Device& device)
             // The window's framebuffer has its origin at the bottom.
             glBlitNamedFramebuffer(readFramebuffer_, 0, 0, 0, GLint(back.width), GLint(back.height), 0, height, width,
                                    0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            SwapWindow();
+            SwapWindow(device.BackBuffer().presentInterval);
         }
     } else {
         glFlush();

@@ -135,14 +135,21 @@ KeyIdentity IdentifyKey(const SDL_Keysym& keysym)
     return {};
 }
 
-void SdlInput::Translate(const SDL_Event& event)
+void SdlInput::Post(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam, bool typedByWindowSystem)
 {
+    PostMessage(window, message, wParam, lParam, typedByWindowSystem);
+    posted_ = true;
+}
+
+bool SdlInput::Translate(const SDL_Event& event)
+{
+    posted_ = false;
     Window* window = MainWindow();
     switch (event.type) {
-    case SDL_QUIT: PostMessage(window, WM_CLOSE, 0, 0); break;
+    case SDL_QUIT: Post(window, WM_CLOSE, 0, 0); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: PostMessage(window, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: Post(window, WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: Activate(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Activate(false); break;
         case SDL_WINDOWEVENT_MOVED:
@@ -166,7 +173,7 @@ void SdlInput::Translate(const SDL_Event& event)
     case SDL_MOUSEMOTION: {
         const Point screen = window ? window->ClientToScreen({event.motion.x, event.motion.y}) : Point{};
         SetCursorPos(screen.x, screen.y);
-        PostMessage(window, WM_MOUSEMOVE, MouseKeys(), PackPoint(event.motion.x, event.motion.y));
+        Post(window, WM_MOUSEMOVE, MouseKeys(), PackPoint(event.motion.x, event.motion.y));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -174,6 +181,7 @@ void SdlInput::Translate(const SDL_Event& event)
     case SDL_MOUSEWHEEL: Wheel(event.wheel); break;
     default: break;
     }
+    return posted_;
 }
 
 void SdlInput::Key(const SDL_KeyboardEvent& event)
@@ -197,13 +205,13 @@ void SdlInput::Key(const SDL_KeyboardEvent& event)
     const LPARAM lParam =
         KeyParam(identity.scanCode, identity.extended, system, down ? (event.repeat != 0 || wasDown) : true, !down);
     Window* window = MainWindow();
-    PostMessage(window, message, identity.key, lParam, true);
+    Post(window, message, identity.key, lParam, true);
     if (!down || system) return;
     lastKeyDown_ = lParam;
     // Text input carries printing characters only: the control characters that keys
     // type (Enter, Backspace, Tab, Escape, Ctrl with a letter) come from the key.
     const uint16_t character = KeyCharacter(identity.key, Held(keys, VK_SHIFT), ctrl && !Held(keys, VK_MENU));
-    if (character != 0 && (character < 0x20 || character == 0x7F)) PostMessage(window, WM_CHAR, character, lParam);
+    if (character != 0 && (character < 0x20 || character == 0x7F)) Post(window, WM_CHAR, character, lParam);
 }
 
 void SdlInput::Text(const char* utf8)
@@ -214,7 +222,7 @@ void SdlInput::Text(const char* utf8)
     if (Held(keys, VK_LMENU) && !Held(keys, VK_CONTROL)) return;
     Window* window = MainWindow();
     for (const wchar_t unit : WideFromUtf8(utf8))
-        if (unit >= 0x20 && unit != 0x7F) PostMessage(window, WM_CHAR, WPARAM(unit), lastKeyDown_);
+        if (unit >= 0x20 && unit != 0x7F) Post(window, WM_CHAR, WPARAM(unit), lastKeyDown_);
 }
 
 WPARAM SdlInput::MouseKeys() const
@@ -224,6 +232,8 @@ WPARAM SdlInput::MouseKeys() const
     if (Held(keys, VK_LBUTTON)) flags |= MK_LBUTTON;
     if (Held(keys, VK_RBUTTON)) flags |= MK_RBUTTON;
     if (Held(keys, VK_MBUTTON)) flags |= MK_MBUTTON;
+    if (Held(keys, VK_XBUTTON1)) flags |= MK_XBUTTON1;
+    if (Held(keys, VK_XBUTTON2)) flags |= MK_XBUTTON2;
     if (Held(keys, VK_SHIFT)) flags |= MK_SHIFT;
     if (Held(keys, VK_CONTROL)) flags |= MK_CONTROL;
     return flags;
@@ -234,12 +244,15 @@ void SdlInput::Button(const SDL_MouseButtonEvent& event)
     struct Messages {
         uint32_t down, up, doubleClick;
         WPARAM key;
+        WPARAM which = 0;   // a side button's number, in the high word of wParam
     };
     Messages messages;
     switch (event.button) {
     case SDL_BUTTON_LEFT: messages = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, VK_LBUTTON}; break;
     case SDL_BUTTON_RIGHT: messages = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, VK_RBUTTON}; break;
     case SDL_BUTTON_MIDDLE: messages = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, VK_MBUTTON}; break;
+    case SDL_BUTTON_X1: messages = {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, VK_XBUTTON1, XBUTTON1}; break;
+    case SDL_BUTTON_X2: messages = {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, VK_XBUTTON2, XBUTTON2}; break;
     default: return;
     }
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -251,7 +264,7 @@ void SdlInput::Button(const SDL_MouseButtonEvent& event)
     SetCursorPos(screen.x, screen.y);
     // The second press of a double click is the double click; a third is a press again.
     const uint32_t message = !down ? messages.up : event.clicks % 2 == 0 ? messages.doubleClick : messages.down;
-    PostMessage(window, message, MouseKeys(), PackPoint(event.x, event.y));
+    Post(window, message, messages.which << 16 | MouseKeys(), PackPoint(event.x, event.y));
 }
 
 void SdlInput::Wheel(const SDL_MouseWheelEvent& event)
@@ -264,7 +277,7 @@ void SdlInput::Wheel(const SDL_MouseWheelEvent& event)
     // The wheel's message carries the cursor in screen coordinates.
     const Point screen = window ? window->ClientToScreen({event.mouseX, event.mouseY}) : Point{event.mouseX, event.mouseY};
     const auto high = static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta)));
-    PostMessage(window, WM_MOUSEWHEEL, high << 16 | MouseKeys(), PackPoint(screen.x, screen.y));
+    Post(window, WM_MOUSEWHEEL, high << 16 | MouseKeys(), PackPoint(screen.x, screen.y));
 }
 
 void SdlInput::Activate(bool active)
@@ -275,7 +288,7 @@ void SdlInput::Activate(bool active)
     active_ = active;
     // Keys held while the focus left are up when it comes back.
     if (!active) SetKeyboardState(KeyboardState{});
-    PostMessage(window, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+    Post(window, WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
 
 }  // namespace Platform::Gl

@@ -25,11 +25,12 @@ KeyIdentity IdentifyKey(const SDL_Keysym& keysym);
 class SdlInput {
 public:
     // Posts the messages of one event to the main window (null while none exists, as
-    // under the patch window). A size change goes through the main window's own size
-    // change at once, which may clamp it.
-    void Translate(const SDL_Event& event);
+    // under the patch window); true when it posted any. A size change goes through the
+    // main window's own size change at once, which may clamp it.
+    bool Translate(const SDL_Event& event);
 
 private:
+    void Post(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam, bool typedByWindowSystem = false);
     void Key(const SDL_KeyboardEvent& event);
     void Text(const char* utf8);
     void Button(const SDL_MouseButtonEvent& event);
@@ -39,6 +40,7 @@ private:
 
     LPARAM lastKeyDown_ = 1;            // a character message carries its key-down's lParam
     std::optional<bool> active_;        // the activation last posted
+    bool posted_ = false;               // the event being translated posted a message
 };
 
 }  // namespace Platform::Gl

@@ -247,34 +247,41 @@ TEST_F(SdlInputTest, EveryButtonWithDoubleClicksAndTheWheelInScreenCoordinates)
         ButtonEvent(true, SDL_BUTTON_RIGHT, 30, 40), ButtonEvent(false, SDL_BUTTON_RIGHT, 30, 40),
         ButtonEvent(true, SDL_BUTTON_RIGHT, 30, 40, 2), ButtonEvent(true, SDL_BUTTON_MIDDLE, 5, 6),
         ButtonEvent(false, SDL_BUTTON_MIDDLE, 5, 6), ButtonEvent(true, SDL_BUTTON_MIDDLE, 5, 6, 2),
-        ButtonEvent(true, SDL_BUTTON_X1, 5, 6),
-        WheelEvent(1.0f, 300, 200), WheelEvent(-2.0f, 300, 200), WheelEvent(1.0f, 300, 200, true),
+        ButtonEvent(true, SDL_BUTTON_X1, 5, 6), ButtonEvent(true, SDL_BUTTON_X2, 7, 8, 2),
+        ButtonEvent(false, SDL_BUTTON_X2, 7, 8), WheelEvent(1.0f, 300, 200), WheelEvent(-2.0f, 300, 200), WheelEvent(1.0f, 300, 200, true),
     });
     const auto wheel = [](int delta, WPARAM keys) {
         return (static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16) | keys;
     };
-    // The wheel comes last, with the right and middle buttons still held from their
-    // double clicks.
-    const WPARAM held = MK_RBUTTON | MK_MBUTTON;
+    // The side buttons name themselves in the high word. The wheel comes last, with the
+    // right and middle buttons still held from their double clicks and the first side
+    // button from its press.
+    const WPARAM held = MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1;
+    const WPARAM beforeSide = MK_RBUTTON | MK_MBUTTON;
     const std::vector<Seen> expected = {
         {WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(10, 20)},   {WM_LBUTTONUP, 0, PackPoint(10, 20)},
         {WM_LBUTTONDBLCLK, MK_LBUTTON, PackPoint(10, 20)}, {WM_LBUTTONUP, 0, PackPoint(10, 20)},
         {WM_RBUTTONDOWN, MK_RBUTTON, PackPoint(30, 40)},   {WM_RBUTTONUP, 0, PackPoint(30, 40)},
         {WM_RBUTTONDBLCLK, MK_RBUTTON, PackPoint(30, 40)}, {WM_MBUTTONDOWN, MK_RBUTTON | MK_MBUTTON, PackPoint(5, 6)},
-        {WM_MBUTTONUP, MK_RBUTTON, PackPoint(5, 6)},        {WM_MBUTTONDBLCLK, held, PackPoint(5, 6)},
+        {WM_MBUTTONUP, MK_RBUTTON, PackPoint(5, 6)},        {WM_MBUTTONDBLCLK, beforeSide, PackPoint(5, 6)},
+        {WM_XBUTTONDOWN, XBUTTON1 << 16 | held, PackPoint(5, 6)},
+        {WM_XBUTTONDBLCLK, XBUTTON2 << 16 | held | MK_XBUTTON2, PackPoint(7, 8)},
+        {WM_XBUTTONUP, XBUTTON2 << 16 | held, PackPoint(7, 8)},
         {WM_MOUSEWHEEL, wheel(120, held), PackPoint(400, 250)},
         {WM_MOUSEWHEEL, wheel(-240, held), PackPoint(400, 250)},
         {WM_MOUSEWHEEL, wheel(-120, held), PackPoint(400, 250)},
     };
     EXPECT_EQ(seen, expected);
+    EXPECT_LT(GetKeyState(VK_XBUTTON1), 0);
+    EXPECT_EQ(GetKeyState(VK_XBUTTON2), 0);
     // The wheel's point goes back to the client point the UI asks for.
     const Point client = window_.ScreenToClient({400, 250});
     EXPECT_EQ(client.x, 300);
     EXPECT_EQ(client.y, 200);
     Point cursor;
     GetCursorPos(cursor);
-    EXPECT_EQ(cursor.x, 105);
-    EXPECT_EQ(cursor.y, 56);
+    EXPECT_EQ(cursor.x, 107);
+    EXPECT_EQ(cursor.y, 58);
 }
 
 // Focus changes become activation changes, once each; keys held while the focus left
