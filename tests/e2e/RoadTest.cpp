@@ -426,7 +426,8 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
                  "key 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Instance, "chat 0 #hello", kStepMs)) << road->Report();
-    ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();
-    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Chat: "), 1u) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "] #Echo: #hello", kStepMs)) << road->Report();
+    // One log line per chat line.
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "#hello"), 1u) << road->Report();
     CloseAndExpectCleanEnds(*road);
 }
