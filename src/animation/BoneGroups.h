@@ -48,6 +48,7 @@ public:
     // there are no bones to name: Resource::Exception "Bone groups need a skeleton; this
     // object shows fixed meshes".
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "bone_group"; }
     void Finalise() override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;
 

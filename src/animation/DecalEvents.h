@@ -50,6 +50,8 @@ public:
     // the bone in the controller's skeleton ("Bone name doesn't exist. BONE", also
     // without a skeleton).
     bool SetString(const std::string& key, const std::wstring& value) override;
+    // Every line is an event of the animation named before it.
+    bool ListsSetting(const std::string&) const override { return true; }
     void Finalise() override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;
 

@@ -80,6 +80,7 @@ public:
     std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
     // "effect_pack": the pack through GetEffectPack; any other key is refused.
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "effect_pack"; }
     void GetRequiredComponents(std::vector<std::string>& names) const override;
     void Finalise() override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;

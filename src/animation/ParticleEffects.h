@@ -117,6 +117,8 @@ public:
     // effects.", "No current animation set", "No bone group with name NAME"; the effect's
     // own load errors pass through. False for a key that is neither a name nor a number.
     bool SetString(const std::string& key, const std::wstring& value) override;
+    // Continuous effects and the events of the animation named before them.
+    bool ListsSetting(const std::string&) const override { return true; }
     void GetRequiredComponents(std::vector<std::string>& names) const override;
     // Nothing without continuous effects and events.
     void WriteSettings(std::wostream& out, std::string_view name) const override;

@@ -37,6 +37,8 @@ public:
 
     std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
     bool SetString(const std::string& key, const std::wstring& value) override;
+    // Every line is an event of the animation named before it.
+    bool ListsSetting(const std::string&) const override { return true; }
     void GetRequiredComponents(std::vector<std::string>& names) const override;
     void Finalise() override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;

@@ -60,6 +60,8 @@ public:
     // "animation", then time keys whose values name a group (the file + "SG") through
     // GetSoundGroup; errors of the group pass on.
     bool SetString(const std::string& key, const std::wstring& value) override;
+    // Every line is an event of the animation named before it.
+    bool ListsSetting(const std::string&) const override { return true; }
     void Finalise() override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;
 

@@ -217,6 +217,7 @@ public:
     std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override = 0;
     bool SetBool(const std::string& key, bool value) override;
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "basic_action"; }
     bool SetInt(const std::string& key, int32_t value) override;
     void GetRequiredComponents(std::vector<std::string>& names) const override;
     void Finalise() override;

@@ -34,6 +34,7 @@ public:
     // "animated_object", "on_animation_complete", "preload_animated_object",
     // "on_end_" + animation, "on_any_" + prefix, "on_" + animation.
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "preload_animated_object"; }
 
     // A counted copy of the animated object type's handle (null when none was set).
     AnimatedObjectTypeHandle GetAnimatedObjectType() const { return animatedObjectType_; }

@@ -44,6 +44,7 @@ public:
     std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
     // "attached_object": an integer point, white space, then the path to the end.
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "attached_object"; }
     void WriteSettings(std::wostream& out, std::string_view name) const override;
     const std::vector<Entry>& Entries() const { return entries_; }
 

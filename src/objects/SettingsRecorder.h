@@ -21,6 +21,8 @@ public:
     bool SetFloat(const std::string&, float) override { return true; }
     bool SetString(const std::string&, const std::wstring&) override { return true; }
     bool SetInt(const std::string&, int32_t) override { return true; }
+    // Without the component's own rules every line is shown as the file gives it.
+    bool ListsSetting(const std::string&) const override { return true; }
 };
 
 class SettingsRecorderRegistry : public ComponentRegistry {

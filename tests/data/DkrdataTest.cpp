@@ -128,7 +128,7 @@ TEST(Dkrdata, FailuresPrintTheLoadersMessageAndExitNonZero)
     TestSupport::WriteFileBytes(dir / "Chests.dat", bad.Bytes());
     TestSupport::WriteFileBytes(dir / "Music.dat", {1, 0, 0});
     TestSupport::WriteFileBytes(dir / "Unknown.dat", Music().Bytes());
-    TestSupport::WriteFileBytes(dir / "Environments.dat", Environments().Bytes());
+    TestSupport::WriteFileBytes(dir / "Content" / "Data" / "Environments.dat", Environments().Bytes());
     const struct {
         std::vector<std::string> args;
         int status;
@@ -138,8 +138,8 @@ TEST(Dkrdata, FailuresPrintTheLoadersMessageAndExitNonZero)
         {{"dump", "Music.dat"}, 1, "\"Data/Music.dat\": Data file too small"},
         {{"dump", "Unknown.dat"}, 1, "no declared table"},
         {{"dump", "Missing.dat"}, 1, "cannot open Missing.dat"},
-        // Its music table is neither in a pack nor under Data/ here.
-        {{"dump", "Environments.dat"}, 1, "Data/Music.dat"},
+        // In a content folder, its music table is looked for beside it, where there is none.
+        {{"dump", "Content/Data/Environments.dat"}, 1, "Data/Music.dat"},
         {{"dump", "NoPack.dskp", "Data/Music.dat"}, 1, "no pack at NoPack.dskp"},
         {{"dump"}, 2, "usage: dkrdata"},
         {{"frobnicate"}, 2, "usage: dkrdata"},

@@ -24,6 +24,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace PlayE2e {
@@ -88,7 +89,8 @@ const WalkLayer& SampleDungeonWalk()
 class PlayRoad {
 public:
     PlayRoad(bool gl, const std::vector<std::wstring>& worldArguments,
-             const std::function<std::string(const fs::path& work)>& masterInput)
+             const std::function<std::string(const fs::path& work)>& masterInput,
+             const std::function<void(LoopbackRoad::Options&)>& adjust = {})
     {
         const fs::path content = TestSupport::SourceDir() / "content" / "files";
         const WalkLayer& walk = SampleDungeonWalk();
@@ -106,6 +108,7 @@ public:
         options.instanceArguments.insert(options.instanceArguments.end(), worldArguments.begin(), worldArguments.end());
         if (gl) options.clientEnvironment = {L"DUSKREACH_PLATFORM=gl"};
         options.masterInput = masterInput(temp_.Path());
+        if (adjust) adjust(options);
         road_ = std::make_unique<LoopbackRoad::Road>(options);
     }
     LoopbackRoad::Road& operator*() { return *road_; }
@@ -453,6 +456,78 @@ TEST(E2ePlay, TheMonsterKillsTheCharacterWhoRespawnsFromTheDeathScreen)
     const std::vector<std::string> shown = StatusValues(Before(master, "alive"), "ShownControls");
     ASSERT_FALSE(shown.empty()) << master;
     EXPECT_EQ(("," + shown.back() + ",").find(",death_screen,"), std::string::npos) << master;
+}
+
+// A person's evening against `dkrpeer login` and the world, each serving connection after
+// connection: a mistyped password is refused and the right one plays; in the area the
+// character of the listed level allocates a passive skill on the passive screen; the
+// escape menu leaves to the login screen, where the person logs in again (the stored
+// digest) and plays again in the world as it was left, the passive skill still
+// allocated. Headless: the road is the same on OpenGL.
+TEST(E2ePlay, AnEveningMistypesAPasswordPlaysLeavesAndPlaysAgain)
+{
+    // Where the login screen's password box, the escape menu's "exit_to_log_in" button and
+    // the passive screen's seer_focus node stand in the 1024 x 768 view (the client's
+    // answers about each are checked).
+    constexpr int kPasswordX = 511, kPasswordY = 518, kExitX = 682, kExitY = 261, kNodeX = 688, kNodeY = 341;
+    const auto enterPlay = std::string("query label_name 250\n") + Press(0x0D) + "after EnteredInstance\n";
+    PlayRoad run(
+        false, {L"--level", L"5", L"--connections", L"2"},
+        [&](const fs::path&) {
+            return "after AtLoginScreen\ntype typo\n" + Press(0x0D) + "after FailedAuthentication\n" +
+                   // The password box clicked (the refusal left no focus) and typed into;
+                   // the refusal's close may come a frame after it: Enter again until the
+                   // selection shows (a press while connected does nothing).
+                   "click " + std::to_string(kPasswordX) + "," + std::to_string(kPasswordY) +
+                   "\ntype secret\nquery passwordBox\nafter Control\n" + Press(0x0D) + "until AtCharacterSelect 500\n" +
+                   enterPlay +
+                   // The passive screen (P): the Seer's node beside its start.
+                   Press(0x50) + "shows PassiveSkillPanel 500\nquery seer_focus\nclick " + std::to_string(kNodeX) +
+                   "," + std::to_string(kNodeY) + "\n" + Press(0x10) + "after ShownControls\n" + Press(0x50) +
+                   "after ShownControls\n" +
+                   // The escape menu's way back to the login screen.
+                   Press(0x1B) + "after EscapeScreenShown\nquery exit_to_log_in\nclick " + std::to_string(kExitX) + "," +
+                   std::to_string(kExitY) + "\nafter AtLoginScreen\n" + Press(0x0D) + "after AtCharacterSelect\n" +
+                   enterPlay + Press(0x10) + "after WorldView\nquery again\n";
+        },
+        [](LoopbackRoad::Options& options) {
+            options.loginSettings = {std::string("username=") + LoopbackRoad::kAccount,
+                                     std::string("gateway=") + LoopbackRoad::kGateway};
+            options.loginArguments = {L"--connections", L"3"};
+            options.enterAtLoginScreen = false;
+            options.selectionInput.clear();
+        });
+    ASSERT_EQ(run.Error(), "");
+    ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"again ", kStepMs)) << run->Report();
+    run.CloseAndFinish();
+    const auto login = run->Finish(Program::Login, kStepMs);
+    EXPECT_EQ(login.exitCode, 0) << run->Report();
+
+    const std::string master = run->Output(Program::Master);
+    const std::string instance = run->Output(Program::Instance);
+    // The login server: the refusal, then two plays; the client showed the refusal.
+    EXPECT_EQ(run->Output(Program::Login).substr(run->Output(Program::Login).find('\n') + 1),
+              "refused another password\nplay Hero\nplay Hero\n")
+        << run->Report();
+    EXPECT_NE(run->Output(Program::Client).find("Login failed: "), std::string::npos) << run->Report();
+    // The world: two arrivals, the allocation between them, the leave that ended the first.
+    EXPECT_EQ(Count(instance, "\nhashes "), 2u) << instance;
+    const size_t allocated = instance.find("\nallocate 201\n");
+    ASSERT_NE(allocated, std::string::npos) << instance;
+    EXPECT_LT(allocated, instance.find("\nleave 0\n")) << instance;
+    EXPECT_EQ(instance.find("refuse"), std::string::npos) << instance;
+    // The clicks hit what the client said stands there.
+    for (const auto& [name, x, y] : {std::tuple{"passwordBox", kPasswordX, kPasswordY}, std::tuple{"seer_focus", kNodeX, kNodeY},
+                                     std::tuple{"exit_to_log_in", kExitX, kExitY}}) {
+        std::smatch rectangle;
+        ASSERT_TRUE(std::regex_search(master, rectangle,
+                                      std::regex(std::string("status Control \"") + name + " (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+) ")))
+            << master;
+        EXPECT_TRUE(x > std::stol(rectangle[1]) && x < std::stol(rectangle[3]) && y > std::stol(rectangle[2]) &&
+                    y < std::stol(rectangle[4]))
+            << rectangle[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Play, ::testing::Values(false, true),

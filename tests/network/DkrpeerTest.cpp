@@ -149,6 +149,44 @@ TEST(Dkrpeer, AScriptFilePlaysTheLoginServerForDkrnet)
                        "InstanceTicketReceived [5,99,[\"127.0.0.1:7000\"]] \"Bo\" \"Town\"\n");
 }
 
+// A person's evening: a mistyped password is answered with its error and the connection
+// closed, and the next connections are served from the script's start, each with a new
+// key agreement; a ticket without an area names SampleDungeon, which the sample pack has.
+TEST(Dkrpeer, ALoginServerRefusesAWrongPasswordAndServesTheNextConnections)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileText(dir / "script.txt", "key-exchange\nlogin account=ann password=pw\n"
+                                                   "select characters=Bo:Standard:5:1 leagues=Standard:0 select=0\n"
+                                                   "play ticket=5 port=7000\n");
+    PeerProcess evening({L"login", L"--script", (dir / "script.txt").wstring(), L"--connections", L"3"});
+    const std::string port = evening.Port();
+    ASSERT_FALSE(port.empty()) << evening.Read("err.txt");
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const std::string played = "ConnectResult \"Connected to login server.\" true\nLoginResult 0\n"
+                               "CharacterListReceived [[\"Bo\",\"Standard\",0,5,0,1]] 0\n"
+                               "LeagueListReceived [[\"Standard\",\"\",0]]\n"
+                               "InstanceTicketReceived [5,3,[\"127.0.0.1:7000\"]] \"Bo\" \"SampleDungeon\"\n";
+    struct Visit {
+        const char* password;
+        int status;
+        std::string out;
+    };
+    const Visit visits[] = {
+        {"typo", 1, "ConnectResult \"Connected to login server.\" true\nLoginResult 1\n"},
+        {"pw", 0, played},
+        {"pw", 0, played},
+    };
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(visit.password);
+        const auto run = TestSupport::RunProgram(Tool("dkrnet"), {"login", "127.0.0.1", port, "--pack", pack, "--account",
+                                                                  "ann", "--password", visit.password, "--play-first"});
+        EXPECT_EQ(run.status, visit.status) << run.err;
+        EXPECT_EQ(run.out, visit.out);
+    }
+    EXPECT_EQ(evening.Finish(), 0) << evening.Read("err.txt");
+    EXPECT_EQ(evening.Read("out.txt"), "listening " + port + "\nrefused another password\nplay Bo\nplay Bo\n");
+}
+
 TEST(Dkrpeer, AScriptFileAnswersAnAccountRequest)
 {
     for (const char* result : {"0", "3"}) {

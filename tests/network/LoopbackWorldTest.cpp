@@ -160,6 +160,35 @@ protected:
         const std::lock_guard lock(linesMutex_);
         return lines_;
     }
+    bool Said(const std::string& line)
+    {
+        const std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // What the world sent in answer to the last requests: everything up to the echo of a
+    // chat line sent after them (items hold keys of any bytes, so no byte marks an end).
+    Bytes Answers()
+    {
+        const Bytes mark = ChatLine(u"#Hero", u"mark", 0x04);
+        client_->Send(ByteWriter().U8(4).WideString(u"mark").U8(0));
+        Bytes got;
+        while (got.size() < mark.size() || !std::equal(mark.begin(), mark.end(), got.end() - mark.size())) {
+            const Bytes b = client_->Receive(1);
+            if (b.empty()) return Bytes{};
+            got.push_back(b[0]);
+        }
+        got.resize(got.size() - mark.size());
+        return got;
+    }
+    static bool Holds(const Bytes& message, const Bytes& part)
+    {
+        return std::search(message.begin(), message.end(), part.begin(), part.end()) != message.end();
+    }
+    static bool StartsWith(const Bytes& message, const Bytes& part)
+    {
+        return message.size() >= part.size() && std::equal(part.begin(), part.end(), message.begin());
+    }
 
     // The player's actor change that ends its action: the actor is its sixth component.
     Bytes ActionEnd() const { return ByteWriter().U8(241).U32(world_->PlayerId()).U8(5).U32Le(2); }
@@ -223,7 +252,7 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
             // A walk (the type of "Move"), and another skill used at a point.
             {ByteWriter().U8(14).U32(250).U32(260).U16(0x2909).U16(1).U8(0), ActionEnd()},
             {ByteWriter().U8(14).U32(300).U32(310).U16(0x1234).U16(2).U8(0), ActionEnd()},
-            {ByteWriter().U8(24).U32(5), Refusal()},
+            {ByteWriter().U8(29).U32(5), Refusal()},
             {ByteWriter().U8(85).U16(3), ChatLine(u"", u"There is no such stash tab.", 0x10)},
         };
         for (const int i : order) {
@@ -240,7 +269,7 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
         EXPECT_EQ(peer_->Finish(), "");
         const std::vector<std::string> lines = Lines();
         for (const char* line : {"hashes 11 22", "chat 0 hello", "move 250 260 10505 1", "skill-at 300 310 4660 2",
-                                 "refuse 24", "stash 3", "leave 0"})
+                                 "refuse 29", "stash 3", "leave 0"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
         EXPECT_NE(std::find(lines.begin(), lines.end(), "hit " + std::to_string(monster) + " 40"), lines.end());
         EXPECT_NE(std::find(lines.begin(), lines.end(), "dies " + std::to_string(monster)), lines.end());
@@ -359,78 +388,150 @@ TEST_F(LoopbackWorldTest, AMonsterDropsTheGemThatGoesIntoTheBladesSocketAndOut)
 {
     options_.hit = 100;
     Enter();
-    // What the world sent in answer to the last requests: everything up to the echo of a
-    // chat line sent after them (items hold keys of any bytes, so no byte marks an end).
-    const Bytes mark = ChatLine(u"#Hero", u"mark", 0x04);
-    const auto answers = [&] {
-        client_->Send(ByteWriter().U8(4).WideString(u"mark").U8(0));
-        Bytes got;
-        while (got.size() < mark.size() || !std::equal(mark.begin(), mark.end(), got.end() - mark.size())) {
-            const Bytes b = client_->Receive(1);
-            if (b.empty()) return Bytes{};
-            got.push_back(b[0]);
-        }
-        got.resize(got.size() - mark.size());
-        return got;
-    };
-    const auto holds = [](const Bytes& message, const Bytes& part) {
-        return std::search(message.begin(), message.end(), part.begin(), part.end()) != message.end();
-    };
-    const auto startsWith = [](const Bytes& message, const Bytes& part) {
-        return message.size() >= part.size() && std::equal(part.begin(), part.end(), message.begin());
-    };
     const Bytes gemKey = ByteWriter().U32(PeerObjectTypeKey(u"Metadata/Items/Gems/SkillGemDoubleStrike")).Take();
 
     const uint32_t monster = world_->MonsterIds()[0];
     const size_t grounded = world_->GroundItemIds().size();
     client_->Send(ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0));
-    const Bytes killed = answers();
+    const Bytes killed = Answers();
     // The loot: a ground item of the gem after the monster's death.
     const std::vector<uint32_t> ground = world_->GroundItemIds();
     ASSERT_EQ(ground.size(), grounded + 1);
     const uint32_t loot = ground.back();
     const Bytes dead = Joined({ActionEnd(), MonsterLife(0)});
-    ASSERT_TRUE(startsWith(killed, dead));
+    ASSERT_TRUE(StartsWith(killed, dead));
     const Bytes drop(killed.begin() + static_cast<std::ptrdiff_t>(dead.size()), killed.end());
-    EXPECT_TRUE(startsWith(drop, ByteWriter().U8(240).Take()));
-    EXPECT_TRUE(holds(drop, ByteWriter().U32(loot).Take()));
-    EXPECT_TRUE(holds(drop, gemKey));
+    EXPECT_TRUE(StartsWith(drop, ByteWriter().U8(240).Take()));
+    EXPECT_TRUE(Holds(drop, ByteWriter().U32(loot).Take()));
+    EXPECT_TRUE(Holds(drop, gemKey));
 
     // Picked up into the main inventory as item 5 (four came with the character), below
     // the scroll.
     client_->Send(ByteWriter().U8(13).U32(loot).U16(7).U16(3).U8(0));
-    const Bytes picked = answers();
+    const Bytes picked = Answers();
     const Bytes intoMain = Joined({ActionEnd(), RemoveObject(loot),
                                    ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(0).U32(1).U32(5).U8(0).U8(1).Take(),
                                    gemKey});
-    EXPECT_TRUE(startsWith(picked, intoMain));
+    EXPECT_TRUE(StartsWith(picked, intoMain));
     // Into the cursor, then into the blade's socket: the cursor empties and the main
     // hand's blade (item 1) holds the gem.
     client_->Send(ByteWriter().U8(17).U32(5).U32(1));
-    EXPECT_TRUE(startsWith(answers(), ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(1).U32(5).U32(0).Take()));
+    EXPECT_TRUE(StartsWith(Answers(), ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(1).U32(5).U32(0).Take()));
     client_->Send(ByteWriter().U8(21).U32(2).U32(1).U32(0));
-    const Bytes socketed = answers();
+    const Bytes socketed = Answers();
     const Bytes emptied = ByteWriter().U8(81).U8(0).U32(5).U32(0).U32(1).U32(5).U32(0).Take();
     const Bytes blade = ByteWriter().U8(81).U8(0).U32(2).U32(0).U32(1).U32(1).U32(1).U32(1).U8(0).U8(0).Take();
-    ASSERT_TRUE(startsWith(socketed, Joined({emptied, blade})));
-    EXPECT_TRUE(holds(socketed, gemKey));
+    ASSERT_TRUE(StartsWith(socketed, Joined({emptied, blade})));
+    EXPECT_TRUE(Holds(socketed, gemKey));
     // A second gem cannot go into the full socket; the gem comes back out into the cursor.
     client_->Send(ByteWriter().U8(21).U32(2).U32(1).U32(0));
-    EXPECT_EQ(answers(), ChatLine(u"", u"The gem cannot go there.", 0x10));
+    EXPECT_EQ(Answers(), ChatLine(u"", u"The gem cannot go there.", 0x10));
     client_->Send(ByteWriter().U8(20).U32(2).U32(1).U32(0));
-    const Bytes unsocketed = answers();
-    ASSERT_TRUE(startsWith(unsocketed, blade));
+    const Bytes unsocketed = Answers();
+    ASSERT_TRUE(StartsWith(unsocketed, blade));
     const Bytes cursor = ByteWriter().U8(81).U8(0).U32(5).U32(0).U32(0).U32(1).U32(5).U8(0).U8(0).Take();
     const auto back = std::search(unsocketed.begin(), unsocketed.end(), cursor.begin(), cursor.end());
     ASSERT_NE(back, unsocketed.end());
-    EXPECT_FALSE(holds(Bytes(unsocketed.begin(), back), gemKey)) << "the blade's socket is empty again";
-    EXPECT_TRUE(holds(Bytes(back, unsocketed.end()), gemKey));
+    EXPECT_FALSE(Holds(Bytes(unsocketed.begin(), back), gemKey)) << "the blade's socket is empty again";
+    EXPECT_TRUE(Holds(Bytes(back, unsocketed.end()), gemKey));
     client_->Send(ByteWriter().U8(6).U8(0));
     EXPECT_EQ(peer_->Finish(), "");
     const std::vector<std::string> lines = Lines();
     for (const std::string& line : {"loot " + std::to_string(monster) + " " + std::to_string(loot) + " Double Strike",
                                     std::string("socket 2 1 0"), std::string("unsocket 2 1 0")})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+// A level 3 character of the first class has two points for the sample tree: a node
+// joins its start node or what it allocated, a refund keeps the rest joined; every answer
+// is the whole allocation (the nodes, the level, the refunds left, the class, no bonus
+// points), a refusal the allocation as it stands and a line saying why.
+TEST_F(LoopbackWorldTest, TheCharacterAllocatesAndRefundsPassiveSkillsWithThePointsOfItsLevel)
+{
+    options_.level = 3;
+    options_.respecPoints = 1;
+    Enter();
+    const auto allocation = [](std::vector<uint16_t> nodes, uint16_t respec) {
+        ByteWriter w;
+        w.U8(23).U16(static_cast<uint16_t>(nodes.size()));
+        for (const uint16_t node : nodes) w.U8(static_cast<uint8_t>(node)).U8(static_cast<uint8_t>(node >> 8));
+        return w.U16(3).U16(respec).U8(1).U8(0).Take();
+    };
+    const Bytes notJoined = ChatLine(u"", u"That passive skill cannot be allocated.", 0x10);
+    const Bytes noPoints = ChatLine(u"", u"No passive skill points are left.", 0x10);
+    const Bytes cannotRefund = ChatLine(u"", u"That passive skill cannot be refunded.", 0x10);
+    const struct {
+        uint8_t request;
+        uint32_t node;
+        Bytes answer;
+        std::string line;
+    } steps[] = {
+        {24, 202, Joined({allocation({}, 1), notJoined}), "refuse allocate 202"},
+        {24, 200, Joined({allocation({}, 1), notJoined}), "refuse allocate 200"},   // the start node
+        {24, 201, allocation({201}, 1), "allocate 201"},
+        {24, 101, Joined({allocation({201}, 1), notJoined}), "refuse allocate 101"},   // beside another class's start
+        {24, 201, Joined({allocation({201}, 1), notJoined}), "refuse allocate 201"},   // allocated already
+        {24, 202, allocation({201, 202}, 1), "allocate 202"},
+        {24, 300, Joined({allocation({201, 202}, 1), noPoints}), "refuse allocate 300"},
+        {25, 201, Joined({allocation({201, 202}, 1), cannotRefund}), "refuse refund 201"},   // 202 would be cut off
+        {25, 202, allocation({201}, 0), "refund 202"},
+        {25, 201, Joined({allocation({201}, 0), cannotRefund}), "refuse refund 201"},   // no refunds left
+        {24, 300, allocation({201, 300}, 0), "allocate 300"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        client_->Send(ByteWriter().U8(step.request).U32(step.node));
+        EXPECT_EQ(Answers(), step.answer);
+    }
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+    for (const auto& step : steps) EXPECT_TRUE(Said(step.line)) << step.line;
+}
+
+// The dropped gem socketed in the blade gains the next kill's experience and is ready to
+// level, held one short of its next level until the character levels it; the level-up
+// shows the blade with the gem at level 2. A flask used is filled again by the kill.
+TEST_F(LoopbackWorldTest, AKillReadiesTheSocketedGemWhichTheCharacterLevelsAndFillsTheFlask)
+{
+    options_.hit = 100;
+    options_.monsters = 2;
+    Enter();
+    const std::vector<uint32_t> monsters = world_->MonsterIds();
+    client_->Send(ByteWriter().U8(13).U32(monsters[0]).U16(0x2222).U16(2).U8(0));
+    Answers();
+    const uint32_t loot = world_->GroundItemIds().back();
+    const Bytes experience = ByteWriter().U8(84).U32(1000).Take();
+    // The gem into the main inventory (item 5), the cursor, the blade's socket; the flask
+    // (item 3 of the belt, inventory 4) used once.
+    for (const Bytes& request : {ByteWriter().U8(13).U32(loot).U16(7).U16(3).U8(0).Take(),
+                                 ByteWriter().U8(17).U32(5).U32(1).Take(), ByteWriter().U8(21).U32(2).U32(1).U32(0).Take(),
+                                 ByteWriter().U8(36).U32(4).U32(3).Take()}) {
+        client_->Send(request);
+        EXPECT_FALSE(Holds(Answers(), experience));
+    }
+    // Not ready yet: refused.
+    client_->Send(ByteWriter().U8(22).U32(2).U32(1).U32(0));
+    EXPECT_EQ(Answers(), ChatLine(u"", u"The gem is not ready to level up.", 0x10));
+    // The second kill: the gem's experience, and the flask back at three charges.
+    client_->Send(ByteWriter().U8(13).U32(monsters[1]).U16(0x2222).U16(3).U8(0));
+    const Bytes killed = Answers();
+    EXPECT_TRUE(Holds(killed, experience));
+    const Bytes flask = ByteWriter().U8(81).U8(0).U32(4).U32(0).U32(1).U32(3).U32(1).U32(3).U8(0).U8(0).Take();
+    ASSERT_TRUE(Holds(killed, flask));
+    const auto at = std::search(killed.begin(), killed.end(), flask.begin(), flask.end()) - killed.begin();
+    const Bytes charges = ByteWriter().U32(3).Take();
+    EXPECT_TRUE(Holds(Bytes(killed.begin() + at, killed.end()), charges));
+    EXPECT_TRUE(Said("gem-ready 1 0 Double Strike"));
+    // Levelled: the blade (item 1 of the main hand) again, its gem at the next level's 600.
+    client_->Send(ByteWriter().U8(22).U32(2).U32(1).U32(0));
+    const Bytes levelled = Answers();
+    EXPECT_TRUE(StartsWith(levelled, ByteWriter().U8(81).U8(0).U32(2).U32(0).U32(1).U32(1).U32(1).U32(1).U8(0).U8(0).Take()));
+    EXPECT_TRUE(Holds(levelled, ByteWriter().U32(600).U8(0).Take()));
+    EXPECT_TRUE(Said("gem-level 2 1 0 2"));
+    client_->Send(ByteWriter().U8(22).U32(2).U32(1).U32(0));
+    EXPECT_EQ(Answers(), ChatLine(u"", u"The gem is not ready to level up.", 0x10));
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
 }
 
 TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)
@@ -517,9 +618,9 @@ TEST_F(LoopbackWorldTest, TheInventoriesComeBeforeTheCharacterBecomesThePlayer)
 TEST_F(LoopbackWorldTest, RefusesWhatItDoesNotModelAndGoesOn)
 {
     Enter();
-    // A trade request, a passive, a party invitation by name and a report: all read to
-    // their ends, each refused, and a keep-alive after them still answered.
-    const std::vector<Bytes> requests = {ByteWriter().U8(77).U32(9), ByteWriter().U8(25).U32(1),
+    // A trade request, a buff cancelled, a party invitation by name and a report: all read
+    // to their ends, each refused, and a keep-alive after them still answered.
+    const std::vector<Bytes> requests = {ByteWriter().U8(77).U32(9), ByteWriter().U8(29).U32(1),
                                          ByteWriter().U8(53).WideString(u"Ann"),
                                          ByteWriter().Raw(Bytes(33, 0)).U8(2).WideString(u"spam")};
     for (Bytes request : requests) {
@@ -536,7 +637,7 @@ TEST_F(LoopbackWorldTest, RefusesWhatItDoesNotModelAndGoesOn)
     client_->Send(ByteWriter().U8(6).U8(1));
     EXPECT_EQ(peer_->Finish(), "");
     const std::vector<std::string> lines = Lines();
-    for (const char* line : {"refuse 77", "refuse 25", "refuse 53", "refuse 108", "drop none", "leave 1"})
+    for (const char* line : {"refuse 77", "refuse 29", "refuse 53", "refuse 108", "drop none", "leave 1"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 

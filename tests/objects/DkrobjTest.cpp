@@ -57,6 +57,11 @@ protected:
             {L"Metadata/T.ot", L"version 2 extends \"nothing\" Positioned { object_size = 3 static = true }"},
             {L"Metadata/T.otc", L"version 2 extends \"nothing\""},
             {L"Metadata/Rock.ao", L"version 2 extends \"nothing\" Hull { walk_tri = \"0 0 0 2.5 2 0\" }"},
+            // A plain key one file gives twice keeps the last value, a list key each.
+            {L"Metadata/Twice.ot", L"version 2 extends \"nothing\" Positioned { object_size = 3 static = true object_size = 5 }"},
+            {L"Metadata/Twice.otc", L"version 2 extends \"nothing\""},
+            {L"Metadata/Rocks.ao", L"version 2 extends \"nothing\" Hull { walk_tri = \"0 0 0 1 1 0\" walk_tri = \"1 1 0 2 2 0\" }"},
+            {L"Metadata/Rocks.aoc", L"version 2 extends \"nothing\""},
             {L"Metadata/Rock.aoc", L"version 2 extends \"nothing\""},
         };
         for (const auto& [path, text] : files) pack->WriteFile(path, TextFile(text));
@@ -130,6 +135,8 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
     const Case cases[] = {
         {"Metadata/T", 0, "Positioned\r\n{\r\n\tobject_size = \"3\"\r\n\tstatic = \"true\"\r\n}\r\n"},
         {"Metadata/Rock.ao", 0, "Hull\r\n{\r\n\twalk_tri = \"0 0 0 2.5 2 0\"\r\n}\r\n"},
+        {"Metadata/Twice", 0, "Positioned\r\n{\r\n\tobject_size = \"5\"\r\n\tstatic = \"true\"\r\n}\r\n"},
+        {"Metadata/Rocks.ao", 0, "Hull\r\n{\r\n\twalk_tri = \"0 0 0 1 1 0\"\r\n\twalk_tri = \"1 1 0 2 2 0\"\r\n}\r\n"},
         {"Metadata/Script", 1, "dkrobj: VORKParseError: Expected ( or . after: _string0();\n"},
         {"Metadata/Rock.AO", 1, "\"Metadata/Rock.AO\": Filename must end with .ao"},
         {"Metadata/Odd", 1, "\"Metadata/Odd\": Error: Component Door does not exist\n"},

@@ -120,4 +120,44 @@ TEST(ToolPack, ANamedPackThatIsNoFileFailsAlike)
     }
 }
 
+// A file named on the command line is opened as given, absolutely or relatively, while
+// what it refers to is content: a layout of the user's own outside the content, with the
+// content's constants and art; a table file in the checkout's content, whose references
+// come from beside it, and one outside any content folder, whose references come from
+// the build's pack. Each run from the checkout's root.
+TEST(ToolPack, AFileNamedOnTheCommandLineIsOpenedAsGiven)
+{
+    TestSupport::TempDir folder;
+    const std::filesystem::path root = TestSupport::SourceDir();
+    const std::string layout = "include \"Metadata/UI/Common/Constants.ui\"\r\n"
+                               "<DEFINITIONS>\r\nbegin Frame id = own; size = 200, 100; background = \"Art/2DArt/UIImages/Background1\", tile;\r\n"
+                               "  pixel_border_colour = $globalBorderColour; end\r\n";
+    std::vector<uint8_t> units = {0xFF, 0xFE};
+    for (const char c : layout) units.insert(units.end(), {static_cast<uint8_t>(c), 0});
+    TestSupport::WriteFileBytes(folder / "own.ui", units);
+    std::filesystem::copy_file(root / "content/files/Data/Characters.dat", folder / "Characters.dat");
+    const std::string own = (folder / "own.ui").string();
+    const std::string relativeOwn = TestSupport::RelativePath(folder / "own.ui", root).string();
+    // A part of what each run prints (a table is dumped only once the tables it refers to
+    // have loaded).
+    const struct {
+        std::string tool;
+        std::vector<std::string> words;
+        std::string shows;
+    } runs[] = {
+        {"dkrui", {"check", own}, "ok\n"},
+        {"dkrui", {"check", relativeOwn}, "ok\n"},
+        {"dkrui", {"dump", own}, "own | Frame | 0 0 200 100 |"},
+        {"dkrui", {"check", "Metadata/UI/Test/Gallery.ui"}, "ok\n"},
+        {"dkrdata", {"dump", "content/files/Data/Characters.dat"}, "Name=Seer\t"},
+        {"dkrdata", {"dump", (folder / "Characters.dat").string()}, "Name=Seer\t"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.tool + " " + run.words[0] + " " + run.words[1]);
+        const TestSupport::ProgramRun ran = TestSupport::RunProgram(ToolProgram(run.tool), run.words, root);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_NE(ran.out.find(run.shows), std::string::npos) << ran.out;
+    }
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 // dkrdata: looks inside game data files with the loader the game uses.
 //   dkrdata tables                 every declared table: file, row type, row size
-//   dkrdata dump FILE.dat          each row on one line, name=value pairs in column order
+//   dkrdata dump FILE.dat          each row on one line, name=value pairs in column order; FILE
+//                                  as named, the tables its rows refer to from its content
+//                                  folder (the folder holding its "Data" folder), else from
+//                                  the build's pack
 //   dkrdata dump PACK PATH         the same for a file inside a pack
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,7 +147,18 @@ int Run(const std::vector<std::string>& args)
         const std::vector<uint8_t> bytes = ReadWholeFile(args[1]);
         // A leading 0xFEFF unit is skipped, as the file layer does for the game.
         const size_t skip = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? 2 : 0;
-        FindDeclared(Platform::WideFromUtf8(args[1])).dump(std::span<const uint8_t>(bytes).subspan(skip));
+        const Declared& declared = FindDeclared(Platform::WideFromUtf8(args[1]));
+        // The tables it refers to are content paths ("Data/NAME.dat"): read beside it when
+        // it lies in a content folder's "Data", else from the build's pack.
+        const std::filesystem::path folder = std::filesystem::absolute(args[1]).parent_path();
+        std::unique_ptr<Tools::ProcessPackScope> content;
+        if (Utility::ToLower(folder.filename().wstring()) == L"data") {
+            std::filesystem::current_path(folder.parent_path());
+            content = std::make_unique<Tools::ProcessPackScope>(Tools::ProcessPackScope::WorkingFolder{});
+        } else {
+            content = std::make_unique<Tools::ProcessPackScope>(Tools::BuildPackPath());
+        }
+        declared.dump(std::span<const uint8_t>(bytes).subspan(skip));
         return 0;
     }
     if (args[0] == "dump" && args.size() == 3) {

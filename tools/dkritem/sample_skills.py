@@ -3,7 +3,8 @@
 Data/GrantedEffectsPerLevel.dat with Double Strike (an attack on an enemy, the skill the
 loopback world gives every sample class, LEVELS levels) and Spark (a spell on an enemy,
 the sample Spark gem's skill, LEVELS levels), Data/SkillGems.dat pairing the Spark and
-Double Strike gems of tools/dkritem/sample_items.py with their skills, and each skill's icon (a DXT1 texture of
+Double Strike gems of tools/dkritem/sample_items.py with their skills,
+Data/ItemExperiencePerLevel.dat with the experience at which each gem's levels start, and each skill's icon (a DXT1 texture of
 flat 4 x 4 blocks under Art/2DArt/SkillIcons/Sample) that the skills bar shows. Run from
 the repository root after tools/dkritem/sample_items.py; the output is committed."""
 import struct
@@ -19,6 +20,8 @@ ICONS = "Art/2DArt/SkillIcons/Sample"
 # Each gem and its skill, with its attribute weights (strength, dexterity, intelligence).
 GEMS = [(SPARK_GEM, "Spark", (0, 0, 100)), (STRIKE_GEM, "DoubleStrike", (0, 100, 0))]
 LEVELS = 3
+# The experience at which each gem's levels 1 to LEVELS start.
+GEM_EXPERIENCE = [0, 600, 2400]
 # Active skill types: 1 used at a point, 2 used on an enemy.
 AT_POINT, ON_ENEMY = 1, 2
 
@@ -137,10 +140,18 @@ def main():
         struct.pack_into("<III", gem, 16, *weights)
         gems.refs(gem, 28, [])
 
+    experience = Table(16)
+    for item, _, _ in GEMS:
+        for level, total in enumerate(GEM_EXPERIENCE, 1):
+            row = experience.row()
+            experience.ref(row, 0, [path for path, *_ in ITEMS].index(item))
+            struct.pack_into("<II", row, 8, level, total)
+
     effects.write("GrantedEffects.dat")
     active.write("ActiveSkills.dat")
     levels.write("GrantedEffectsPerLevel.dat")
     gems.write("SkillGems.dat")
+    experience.write("ItemExperiencePerLevel.dat")
 
 
 if __name__ == "__main__":

@@ -50,11 +50,17 @@
 // files' next requests fail (one line per file: steps such as 404*5,reset,short,long,
 // corrupt,drip,delay:MS,ok, a blank, the path).
 //
-// dkrpeer login|instance --script FILE [--port N] [--wait MS]: plays the login server or
-// the instance server for one connection on 127.0.0.1 (port N, else a free one), as the
-// script file says; prints "listening PORT" once it listens, then runs the script. It
-// waits for the client (its connection, each message) as long as a person takes, or at
-// most MS each time; a wait that runs out ends it with what it waited for.
+// dkrpeer login|instance --script FILE [--port N] [--wait MS] [--connections N]: plays the
+// login server or the instance server on 127.0.0.1 (port N, else a free one), as the
+// script file says; prints "listening PORT" once it listens, then runs the script for one
+// connection, or for N one after another, each from the script's first step (0: as many
+// as come, until it is ended: a person's evening, where a connection that fails is
+// reported and the next one served). It waits for the client (its connection, each
+// message) as long as a person takes, or at most MS each time; a wait that runs out ends
+// it with what it waited for. A login with another account or password is answered with
+// the login result 1 (the account name or password is not correct) and the connection
+// closed, printing "refused another password" (or "refused another account name"); the
+// next connection is served.
 //
 // A script is one step per line (blank lines and lines starting with "#" are skipped),
 // each a word and options of the form name=value; chunk=N cuts the step's replies into
@@ -68,7 +74,8 @@
 //          [leagues-first]      awaits 15 and answers with the lists
 //   play [ticket=T] [area=HASH] [port=P] [key-block=HEX128] [result=R]
 //                               awaits 8, prints "play NAME"; answers with a ticket
-//                               (result 0; a random key block unless given) or 9 with R
+//                               (result 0; a random key block unless given; the area
+//                               SampleDungeon's hash 3 unless given) or 9 with R
 //   request ID [result=R]       awaits 4, 6 or 10; answers with ID + 1 and R
 //   send HEX [pad=N]            sends a message as it is followed by N zero bytes
 //                               (encrypted once the cipher is on)
@@ -83,7 +90,8 @@
 //   login [name=N] [ticket=T] [key-block=HEX128] [area=HASH] [seed=S] [flags=F]
 //         [preloads=KEY,...] [stats=...]
 //                               checks the plain login, turns the ticket's cipher on and
-//                               describes the area (10)
+//                               describes the area (10; SampleDungeon's hash 3 unless
+//                               given)
 //   hashes [object=ID] [x=X] [y=Y] [stats=...] [delay=MS] [stash=NAME,...]
 //                               awaits 40, prints "hashes TILE DOODAD"; announces the
 //                               sample player (240) and makes it the client's (12), with
@@ -110,13 +118,18 @@
 // The key block defaults to the bytes 00 01 ... 3F.
 //
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
-//                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
-//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]:
-// plays the instance server as a small world for one client: prints "listening PORT", checks
+//                  [--area HASH] [--seed S] [--class C] [--level L] [--monsters K] [--items K]
+//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]
+//                  [--connections N]:
+// plays the instance server as a small world for one client, for one visit or N one after
+// another (0: as many as come, until it is ended with Ctrl-C or a kill, exit 0), the world
+// kept as the visit before left it: prints "listening PORT", checks
 // the login (the name, default Hero, and ticket, default 1) and turns the cipher on (the key
-// block as above), describes the area (default 0, seed 0), awaits the terrain hashes and
-// creates the character of sample class C (a Characters class index, default 1) with the
-// content's first skill on the first skill key (when the content has skill rows), K monsters
+// block as above), describes the area (default SampleDungeon's hash 3, seed 0), awaits the
+// terrain hashes and creates the character of sample class C (a Characters class index,
+// default 1) at level L (default 1: its experience the level's start, its strength,
+// dexterity and intelligence its class's, its passive skills and the points the level
+// gives) with the content's first skill on the first skill key (when the content has skill rows), K monsters
 // (default 2) and K ground items (default 2) of the sample content around it, the
 // character's inventories and the area's banner; then answers the client's requests until it
 // leaves (or closes), waiting as long as the client takes. The object types are read from
@@ -129,13 +142,18 @@
 // --strike N life (default 10, 0 never) from the character's 120; the blow that takes the
 // last kills it (the died message, 35), and its respawn request (34) transfers the client
 // (16) to a new instance of the area at a port of the world's own, where the character
-// stands where it arrived with full life. Prints one line per event (keep-alives are
+// stands where it arrived with full life. A passive skill allocation (24) is allowed while
+// a point is left (one a level after the first) and the node joins the allocated ones, a
+// refund (25) while refunds are left (5) and the rest stays joined; either is answered
+// with the whole allocation (23). Each kill gives each flask in the belt a charge back, up
+// to its three. Prints one line per event (keep-alives are
 // answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE", "player dies",
 // "respawn PORT", "move X Y TYPE SEQ" (a walk), "skill-at X Y TYPE SEQ" (another skill used
 // at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "loot MONSTER GROUND
 // NAME", "pickup GROUND ITEM NAME", "socket INV ITEM SOCKET", "unsocket INV ITEM SOCKET",
 // "pick INV ITEM", "place INV X Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat
-// N TEXT", "stash TAB", "refuse ID", "leave B", "closed"; after "listening PORT" it names
+// N TEXT", "stash TAB", "allocate NODE", "refund NODE" (each "refuse allocate NODE", "refuse
+// refund NODE" when not allowed), "refuse ID", "leave B", "closed"; after "listening PORT" it names
 // the objects it made: "player ID", "monster ID" and "item ID" lines. A request it does not
 // model ("refuse ID") is answered with a system line in the chat. Exit 0 when the client
 // left or closed between messages, 1 when it vanished mid-message or sent what no client
@@ -158,6 +176,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <pthread.h>
+
 #include "LoopbackInstanceServer.h"
 #include "LoopbackLoginServer.h"
 #include "LoopbackPatchServer.h"
@@ -173,12 +194,14 @@ const Tools::ToolUsage kUsage("dkrpeer", {
      "the testing master for client links, a line per message; --input runs an input script"},
     {"patch --tree DIR [--port N] [--notes URL] [--chunk N] [--web [--auth USER:PASS] [--web-script FILE]]",
      "the patch server for DIR, with --web its http roots too"},
-    {"login --script FILE [--port N] [--wait MS]", "the login server for one connection, as the script says"},
-    {"instance --script FILE [--port N] [--wait MS]", "the instance server for one connection, as the script says"},
+    {"login --script FILE [--port N] [--wait MS] [--connections N]",
+     "the login server, as the script says, for one connection or N (0: until ended)"},
+    {"instance --script FILE [--port N] [--wait MS] [--connections N]",
+     "the instance server, as the script says, for one connection or N (0: until ended)"},
     {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
-     "[--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] "
-     "[--wait MS]",
-     "the instance server as a small world for one client"},
+     "[--class C] [--level L] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
+     "[--strike N] [--wait MS] [--connections N]",
+     "the instance server as a small world for one client's visits, one or N (0: until ended)"},
 }, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
 using namespace TestPeers;
@@ -297,7 +320,7 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
             state.keyBlock[i] = block ? (*block)[i] : static_cast<uint8_t>(i);
         std::vector<uint32_t> preloads;
         for (const std::string& k : Split(o.Take("preloads"), ',')) preloads.push_back(Number(k));
-        const Bytes area = AreaMessage(Number(o.Take("area", "0")), Number(o.Take("seed", "0")),
+        const Bytes area = AreaMessage(Number(o.Take("area", std::to_string(kSampleDungeonHash))), Number(o.Take("seed", "0")),
                                        Number(o.Take("flags", "0")), preloads, StatsOf(o.Take("stats")));
         return InstanceScripts::AwaitLogin(state, {area}, chunk);
     }
@@ -425,7 +448,8 @@ ScriptStep LoginStep(LoginServerState& state, const std::string& word, std::vect
     if (word == "play") {
         const uint8_t result = static_cast<uint8_t>(Number(o.Take("result", "0")));
         const Bytes reply = result != 0 ? ResultMessage(9, result)
-                                        : InstanceTicket(Number(o.Take("ticket", "1")), Number(o.Take("area", "0")),
+                                        : InstanceTicket(Number(o.Take("ticket", "1")),
+                                                         Number(o.Take("area", std::to_string(kSampleDungeonHash))),
                                                          static_cast<uint16_t>(Number(o.Take("port", "6112"))),
                                                          KeyBlockOf(o.Take("key-block")));
         return ThenRun(Scripts::Await(state, 8, {reply}, chunk), [&state](PeerConnection&) {
@@ -493,6 +517,61 @@ bool ParseWait(const std::string& text, int& ms)
     if (value == 0 || value > 86400000ul) return false;
     ms = static_cast<int>(value);
     return true;
+}
+
+// The end of a person's evening (no count of connections): Ctrl-C or a plain kill.
+// Made before the peer's threads, which then leave both signals to the main thread,
+// where Wait takes them; with a count the signals end the program as ever.
+class EveningEnd {
+public:
+    explicit EveningEnd(uint32_t connections)
+    {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        if (connections == 0) pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    }
+    void Wait() const
+    {
+        int signal = 0;
+        sigwait(&signals_, &signal);
+    }
+
+private:
+    sigset_t signals_;
+};
+
+// Serves until the evening ends (no count: the peer is then stopped, exit 0) or the
+// counted connections are done.
+int Served(LoopbackPeer& peer, uint32_t connections, const EveningEnd& end)
+{
+    if (connections == 0) {
+        end.Wait();
+        return 0;
+    }
+    const std::string outcome = peer.Finish();
+    if (outcome.empty()) return 0;
+    std::cerr << outcome << "\n";
+    return 1;
+}
+
+// A count of connections, 0 (no end) to 1000; false for anything else.
+bool ParseConnections(const std::string& text, uint32_t& count)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    count = static_cast<uint32_t>(std::stoul(text));
+    return count <= 1000;
+}
+
+// What hears how each connection ended, when not as its script says: a refusal is the
+// server's own line; a failure goes to standard error when the serving goes on past it
+// (no count), else it ends the serving and is printed once, at the end.
+std::function<void(const std::string&)> EndedLines(uint32_t connections)
+{
+    return [connections](const std::string& outcome) {
+        if (outcome.rfind("refused ", 0) == 0) Say(outcome);
+        else if (!outcome.empty() && connections == 0) std::cerr << ("connection: " + outcome + "\n") << std::flush;
+    };
 }
 
 // Numbers separated by commas, each at most its limit.
@@ -646,6 +725,7 @@ int RunWorld(const std::vector<std::string>& args)
     std::optional<std::filesystem::path> walk;
     std::vector<uint32_t> values;
     int wait = PeerConnection::kNoLimit;
+    uint32_t connections = 1;
     bool ok = true;
     try {
         for (size_t i = 2; ok && i < args.size(); i += 2) {
@@ -667,6 +747,8 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--content" && !value.empty()) options.content.push_back(value);
             else if (name == "--walk" && !value.empty()) walk = value;
             else if (name == "--wait") ok = ParseWait(value, wait);
+            else if (name == "--connections") ok = ParseConnections(value, connections);
+            else if (name == "--level" && ParseList(value, {100}, values) && values[0] != 0) options.level = values[0];
             else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
             else if (name == "--strike" && ParseList(value, {1000000}, values)) {
                 options.strike = static_cast<int32_t>(values[0]);
@@ -690,12 +772,12 @@ int RunWorld(const std::vector<std::string>& args)
         std::vector<std::string> holds{"player " + std::to_string(world.PlayerId())};
         for (const uint32_t id : world.MonsterIds()) holds.push_back("monster " + std::to_string(id));
         for (const uint32_t id : world.GroundItemIds()) holds.push_back("item " + std::to_string(id));
-        LoopbackPeer peer(world.MakeScript(), static_cast<uint16_t>(port), wait);
+        const EveningEnd end(connections);
+        LoopbackPeer peer([&world] { return world.MakeScript(); }, static_cast<uint16_t>(port), wait, connections,
+                          EndedLines(connections));
         Say("listening " + std::to_string(peer.Port()));
         for (const std::string& line : holds) Say(line);
-        const std::string outcome = peer.Finish();
-        if (outcome.empty()) return 0;
-        std::cerr << outcome << "\n";
+        return Served(peer, connections, end);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }
@@ -713,35 +795,41 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args[0] == "instance" && args[1] == "--world") return RunWorld(args);
     std::string scriptFile;
     uint32_t port = 0;
+    uint32_t connections = 1;
     int wait = PeerConnection::kNoLimit;
     bool ok = args.size() >= 3 && (args[0] == "login" || args[0] == "instance");
     for (size_t i = 1; ok && i + 1 < args.size() + 1; i += 2) {
         if (i + 1 >= args.size()) ok = false;
         else if (args[i] == "--script") scriptFile = args[i + 1];
-        else if (args[i] == "--port" && args[i + 1].find_first_not_of("0123456789") == std::string::npos &&
-                 args[i + 1].size() <= 5 && std::stoul(args[i + 1]) <= 65535)
-            port = static_cast<uint32_t>(std::stoul(args[i + 1]));
+        else if (args[i] == "--port") ok = ParsePort(args[i + 1], port);
         else if (args[i] == "--wait") ok = ParseWait(args[i + 1], wait);
+        else if (args[i] == "--connections") ok = ParseConnections(args[i + 1], connections);
         else ok = false;
     }
     if (!ok || scriptFile.empty()) return kUsage.Bad();
     try {
         LoginServerState login;
         InstanceServerState instance;
-        Script script = args[0] == "login"
-                            ? ReadScript(scriptFile,
-                                         [&](const std::string& word, std::vector<std::string> words, Options& o) {
-                                             return LoginStep(login, word, std::move(words), o);
-                                         })
-                            : ReadScript(scriptFile,
-                                         [&](const std::string& word, std::vector<std::string> words, Options& o) {
-                                             return InstanceStep(instance, word, std::move(words), o);
-                                         });
-        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), wait);
-        std::cout << "listening " << peer.Port() << "\n" << std::flush;
-        const std::string outcome = peer.Finish();
-        if (outcome.empty()) return 0;
-        std::cerr << outcome << "\n";
+        // Each connection reads the script anew, its state made afresh: a new key
+        // agreement, what the client sent forgotten.
+        const auto makeScript = [&, server = args[0]] {
+            if (server == "login") {
+                login.handshake.Renew();
+                return ReadScript(scriptFile, [&](const std::string& word, std::vector<std::string> words, Options& o) {
+                    return LoginStep(login, word, std::move(words), o);
+                });
+            }
+            instance = InstanceServerState{};
+            return ReadScript(scriptFile, [&](const std::string& word, std::vector<std::string> words, Options& o) {
+                return InstanceStep(instance, word, std::move(words), o);
+            });
+        };
+        // A bad script is found before the peer listens.
+        makeScript();
+        const EveningEnd end(connections);
+        LoopbackPeer peer(makeScript, static_cast<uint16_t>(port), wait, connections, EndedLines(connections));
+        Say("listening " + std::to_string(peer.Port()));
+        return Served(peer, connections, end);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }

@@ -4,6 +4,7 @@
 #include "Scenes.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
+#include "file/NamedFile.h"
 #include "platform/Device.h"
 #include "platform/Text.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -12,6 +13,7 @@
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
+#include "ui/layout/LoadUiFile.h"
 #include "platform/Window.h"
 #include "ui/ControlTypes.h"
 #include "ui/controls/CheckBox.h"
@@ -49,11 +51,18 @@ void RequireFile(const std::wstring& path)
     }
 }
 
-// The UI settings at the screen size, a root, the constants, then the layout.
+// The UI settings at the screen size, a root, the constants, then the layout: the file
+// as named (absolute or relative to the working folder) when there is one, else the
+// content path; what it includes and the art it names are content either way.
 std::unique_ptr<UI::UIRoot> Load(const std::string& file, uint32_t width, uint32_t height)
 {
     const std::wstring path = Platform::WideFromUtf8(file);
-    RequireFile(path);
+    std::unique_ptr<File::FileStream> named;
+    try {
+        named = File::OpenNamedFileStream(path);
+    } catch (const File::FileNotFound&) {
+        RequireFile(path);
+    }
     UI::UIManager& manager = UI::GetUIManager();
     const int result = manager.LoadUISettings(kSettings);
     if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
@@ -64,7 +73,8 @@ std::unique_ptr<UI::UIRoot> Load(const std::string& file, uint32_t width, uint32
         UI::Frame constants;
         constants.LoadUiFile(kConstants);
     }
-    root->LoadLayout(path);
+    if (named) UI::LoadUiBytes(*root->GetRootFrame(), path, named->Bytes());
+    else root->LoadLayout(path);
     return root;
 }
 

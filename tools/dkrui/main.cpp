@@ -73,8 +73,10 @@
 //   dkrui list FILE PATH --items T,... [--keys K,...]
 //                                            fills the list box at PATH, then each key
 //                                            (Up, Down): list page P position S current C
-// Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
-// (a layout file that is not there included).
+// A layout FILE is the file as named (absolute, or relative to the working folder) when
+// there is one, else a content path; the files it includes and the art it names are
+// content. Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad
+// usage (a layout file that is not there included).
 //
 // Script lines (# starts a comment line):
 //   new PARENT NAME TYPE X Y W H   PARENT "-" for the root frame, NAME "" for none,

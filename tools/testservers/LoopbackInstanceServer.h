@@ -25,6 +25,10 @@ uint32_t PeerObjectTypeKey(std::u16string_view path);
 
 using PeerStats = std::vector<std::pair<uint16_t, int32_t>>;
 
+// The area the peers describe unless told another: SampleDungeon's hash in the sample
+// world areas, so that each runs against the sample content alone.
+inline constexpr uint32_t kSampleDungeonHash = 3;
+
 // What the client must send and what it sent.
 struct InstanceServerState {
     std::u16string expectedName = u"Hero";

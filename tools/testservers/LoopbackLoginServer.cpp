@@ -96,6 +96,13 @@ LoginServerHandshake::LoginServerHandshake(LoginServerKeys keys)
 
 LoginServerHandshake::~LoginServerHandshake() = default;
 
+void LoginServerHandshake::Renew()
+{
+    groups_->ephemeralGroup.GenerateKeyPair(groups_->pool, ephemeralPrivate_.data(), ephemeralPublic_.data());
+    agreed_.clear();
+    keyBlock_.fill(0);
+}
+
 bool LoginServerHandshake::Agree(const uint8_t* clientEphemeralPublicKey)
 {
     agreed_.resize(groups_->agreement.AgreedValueLength());
@@ -222,7 +229,6 @@ ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint
         state.loginAccount = connection.WideString();
         state.loginDigest = connection.Read(32);
         if (!state.checkLogin) return;
-        if (state.loginAccount != state.expectedAccount) throw PeerFailure("another account name");
         Bytes units;
         for (const char16_t unit : state.expectedPassword) {
             units.push_back(static_cast<uint8_t>(unit));
@@ -230,7 +236,12 @@ ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint
         }
         Bytes digest(32);
         CryptoPP::SHA256().CalculateDigest(digest.data(), units.data(), units.size());
-        if (state.loginDigest != digest) throw PeerFailure("another password digest");
+        if (state.loginAccount == state.expectedAccount && state.loginDigest == digest) return;
+        // As a server does: the error, then the connection closed once the client has
+        // read it (the client logs in again on a new connection).
+        connection.SendRaw(connection.Encrypt(LoginResult(kInvalidCredentials)), 0, 0);
+        throw ConnectionEnded(std::string("refused ") +
+                              (state.loginAccount != state.expectedAccount ? "another account name" : "another password"));
     };
     return step;
 }

@@ -36,6 +36,8 @@ public:
     ~LoginServerHandshake();
 
     const Bytes& EphemeralPublicKey() const { return ephemeralPublic_; }
+    // A fresh ephemeral key pair for the next connection; what was agreed is forgotten.
+    void Renew();
     // Agrees with the client's ephemeral public key and static public key (both
     // validated): false when the library rejects one. The agreed value is the static
     // shared secret (384 bytes) then the ephemeral one (128); the key block its SHA-512.
@@ -93,6 +95,10 @@ struct PeerLeague {
     std::u16string name, text;
     uint32_t flags = 0;
 };
+// The login result's code for an account name or password that is not the account's
+// (the first backend error).
+inline constexpr uint8_t kInvalidCredentials = 1;
+
 // The server's messages, plain (the steps encrypt them once the cipher is on).
 Bytes ResultMessage(uint8_t id, uint8_t code);
 Bytes LoginResult(uint8_t code);
@@ -124,7 +130,8 @@ ScriptStep Echo(size_t count, size_t chunk = 0);
 ScriptStep Send(std::vector<Bytes> messages, size_t chunk = 0);
 // Awaits a login request (version 2, the expected account and the SHA-256 of the
 // expected password's UTF-16LE units) and answers with the queue positions, then the
-// login result.
+// login result. Another account or password is answered with kInvalidCredentials and
+// ends the connection (ConnectionEnded).
 ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint8_t result, size_t chunk = 0);
 // Awaits message `id` with its fields and answers with `replies`: 4 (two digests, recorded), 6
 // and 8 (a name, recorded), 10 (a character's fields), 15 (nothing).

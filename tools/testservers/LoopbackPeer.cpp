@@ -318,13 +318,26 @@ LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int waitMs) : waitMs_(w
 {
     MakeStop();
     listener_ = ListenOnLoopback(port, port_);
-    thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
+    auto once = std::make_shared<Script>(std::move(script));
+    thread_ = std::thread(&LoopbackPeer::Serve, this, [once] { return std::move(*once); }, 1u,
+                          std::function<void(const std::string&)>());
 }
 
 LoopbackPeer::LoopbackPeer(int connectedSocket, Script script, int waitMs) : waitMs_(waitMs), socket_(connectedSocket)
 {
     MakeStop();
-    thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
+    auto once = std::make_shared<Script>(std::move(script));
+    thread_ = std::thread(&LoopbackPeer::Serve, this, [once] { return std::move(*once); }, 1u,
+                          std::function<void(const std::string&)>());
+}
+
+LoopbackPeer::LoopbackPeer(std::function<Script()> makeScript, uint16_t port, int waitMs, uint32_t connections,
+                           std::function<void(const std::string&)> ended)
+    : waitMs_(waitMs)
+{
+    MakeStop();
+    listener_ = ListenOnLoopback(port, port_);
+    thread_ = std::thread(&LoopbackPeer::Serve, this, std::move(makeScript), connections, std::move(ended));
 }
 
 LoopbackPeer::~LoopbackPeer()
@@ -333,6 +346,7 @@ LoopbackPeer::~LoopbackPeer()
     while (::write(stop_[1], &stop, 1) < 0 && errno == EINTR) {
     }
     Finish();
+    if (listener_ >= 0) ::close(listener_);
     ::close(stop_[0]);
     ::close(stop_[1]);
 }
@@ -343,15 +357,52 @@ std::string LoopbackPeer::Finish()
     return outcome_;
 }
 
-void LoopbackPeer::Run(Script script)
+void LoopbackPeer::Serve(const std::function<Script()>& makeScript, uint32_t connections,
+                         const std::function<void(const std::string&)>& ended)
 {
-    size_t step = 0;
-    try {
+    for (uint32_t served = 0; connections == 0 || served < connections; ++served) {
         if (listener_ >= 0) {
-            socket_ = AcceptOne(listener_, waitMs_, stop_[0]);
+            // The last connection counted closes the listener: a client that comes after
+            // it is refused at once rather than left waiting.
+            const bool last = connections != 0 && served + 1 == connections;
+            std::string reason;
+            try {
+                socket_ = last ? AcceptOne(listener_, waitMs_, stop_[0]) : AcceptNext(listener_, waitMs_, stop_[0]);
+            } catch (const PeerFailure& e) {
+                reason = e.what();
+            }
+            if (socket_ < 0) {
+                // Ended while waiting for a person's next visit: the evening is over.
+                if (connections == 0 && served > 0) return;
+                outcome_ = "step 0: " + reason;
+                return;
+            }
             const int on = 1;
             ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }
+        bool endedEarly = false;
+        std::string outcome;
+        try {
+            outcome = Run(makeScript(), endedEarly);
+        } catch (const std::exception& e) {
+            outcome = std::string("before the first step: ") + e.what();
+        }
+        CloseSocket();
+        // Destroyed mid-connection: the person's evening is over, not the connection wrong.
+        if (connections == 0 && !outcome.empty() && WaitReadable(stop_[0], 0) == Wait::Readable) return;
+        if (ended) ended(outcome);
+        if (!outcome.empty() && !endedEarly && connections != 0) {
+            outcome_ = outcome;
+            return;
+        }
+        if (listener_ < 0) return;
+    }
+}
+
+std::string LoopbackPeer::Run(const Script& script, bool& endedEarly)
+{
+    size_t step = 0;
+    try {
         PeerConnection connection(socket_, waitMs_, stop_[0]);
         for (; step < script.size(); ++step) {
             const ScriptStep& s = script[step];
@@ -380,21 +431,28 @@ void LoopbackPeer::Run(Script script)
                 connection.SendRaw(s.reply(connection), s.chunk, s.chunk != 0 ? 1 : 0);
             }
         }
+    } catch (const ConnectionEnded& e) {
+        endedEarly = true;
+        return e.what();
     } catch (const std::exception& e) {
-        outcome_ = "step " + std::to_string(step) + ": " + e.what();
+        return "step " + std::to_string(step) + ": " + e.what();
     }
-    if (socket_ >= 0) {
-        // What the client still sends right away is read before closing: closing over
-        // unread bytes would reset the connection and could cut off what was sent last.
-        ::shutdown(socket_, SHUT_WR);
-        uint8_t rest[4096];
-        while (WaitReadable(socket_, 100) == Wait::Readable) {
-            const ssize_t n = ::recv(socket_, rest, sizeof rest, 0);
-            if (n == 0 || (n < 0 && errno != EINTR)) break;
-        }
-        ::close(socket_);
-        socket_ = -1;
+    return {};
+}
+
+void LoopbackPeer::CloseSocket()
+{
+    if (socket_ < 0) return;
+    // What the client still sends right away is read before closing: closing over
+    // unread bytes would reset the connection and could cut off what was sent last.
+    ::shutdown(socket_, SHUT_WR);
+    uint8_t rest[4096];
+    while (WaitReadable(socket_, 100) == Wait::Readable) {
+        const ssize_t n = ::recv(socket_, rest, sizeof rest, 0);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
     }
+    ::close(socket_);
+    socket_ = -1;
 }
 
 }  // namespace TestPeers

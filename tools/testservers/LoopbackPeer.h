@@ -26,6 +26,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A connection the server ends as a server would, before its script is done (a login
+// refused with its error): not a failure. The text says why, for the server's lines.
+class ConnectionEnded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Appends fields in the wire's order: big-endian unless named little-endian; a wide
 // string is a big-endian 16-bit count of UTF-16 units, each unit little-endian.
 class ByteWriter {
@@ -162,6 +169,14 @@ public:
     // Serves a connected socket it takes over (one end of a socket pair, or a connection
     // another peer accepted), each wait at most `waitMs` long.
     LoopbackPeer(int connectedSocket, Script script, int waitMs = PeerConnection::kStepTimeoutMs);
+    // What a server does for a person's evening: serves connection after connection on
+    // 127.0.0.1 at `port`, each with the script `makeScript` gives as it comes (the steps'
+    // state made anew, or kept from the visit before), `connections` of them (0: until the
+    // peer is destroyed). `ended` hears how each ended: empty when its script ran as
+    // written, else what a ConnectionEnded or a failure said. With a count, a failure ends
+    // the serving (Finish says it); without one the next connection is served.
+    LoopbackPeer(std::function<Script()> makeScript, uint16_t port, int waitMs, uint32_t connections,
+                 std::function<void(const std::string&)> ended = {});
     // Ends a script still waiting for the client at once (the test is over; whoever
     // wanted its outcome called Finish), then waits for the thread.
     ~LoopbackPeer();
@@ -174,7 +189,11 @@ public:
     std::string Finish();
 
 private:
-    void Run(Script script);
+    void Serve(const std::function<Script()>& makeScript, uint32_t connections,
+               const std::function<void(const std::string&)>& ended);
+    // One connection's script: empty when it ran as written.
+    std::string Run(const Script& script, bool& endedEarly);
+    void CloseSocket();
     void MakeStop();
 
     int listener_ = -1;

@@ -258,6 +258,7 @@ bool Road::Start(uint32_t timeoutMs)
         return false;
     WriteAll(loginScript, Replace(options_.loginScript, kInstancePortMark, std::to_string(instancePort)));
     std::vector<std::wstring> login{L"login", L"--script", Wide(loginScript)};
+    login.insert(login.end(), options_.loginArguments.begin(), options_.loginArguments.end());
     return StartPeer(Program::Login, login, timeoutMs, loginPort) &&
            StartPeer(Program::Master, master, timeoutMs, masterPort) && StartClient(loginPort, masterPort);
 }

@@ -69,6 +69,8 @@ struct Options {
     // a script (the world: "--world", ...); empty: `instanceScript`.
     std::vector<std::wstring> instanceArguments;
     std::string loginScript;          // kInstancePortMark stands for the instance server's port
+    // The login server's arguments after its script ("--connections", "3"); empty: none.
+    std::vector<std::wstring> loginArguments;
     // The [LOGIN] lines of the settings file; empty: the account, its digest and the gateway.
     std::vector<std::string> loginSettings;
     // The [DISPLAY] lines of the settings file (the resolution, ...); empty: none.

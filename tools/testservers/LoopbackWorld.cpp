@@ -87,6 +87,7 @@ struct ItemRecord {
     uint32_t charges = 0;
     // One entry a socket, all red: the gem in it, or none.
     std::vector<std::shared_ptr<const SocketedGem>> sockets;
+    uint32_t experience = 0;   // a gem's
     bool Has(const std::string& name) const
     {
         return std::find(components.begin(), components.end(), name) != components.end();
@@ -97,6 +98,10 @@ struct SocketedGem {
     ItemRecord item;
 };
 constexpr uint8_t kRedSocket = 1;
+// A flask's charges when full: each use takes one, each kill gives one back.
+constexpr uint32_t kFlaskCharges = 3;
+// The experience each kill gives the gems socketed in what the character wears.
+constexpr uint32_t kKillGemExperience = 1000;
 
 constexpr uint32_t kFloatOne = 0x3F800000;
 
@@ -115,8 +120,10 @@ constexpr uint16_t kMeleeSkill = ActionType("Melee") & 0x3FFF;
 // An action's flag: it is used where the actor stands.
 constexpr uint8_t kStandStill = 0x01;
 
-// Statistics the world sets (rows of Stats, counted from 1).
+// Statistics the world sets (rows of Stats, counted from 1): life, mana, and the
+// character's strength, dexterity and intelligence.
 constexpr uint16_t kMaximumLife = 248, kMaximumMana = 249;
+constexpr uint16_t kAttributes[] = {584, 590, 587};
 
 // The player's inventories: ids, slots (0 main, 2 main hand, 4 helmet, 11 flasks) and
 // the cursor's own (slot 12, where the client looks for what the player carries).
@@ -205,6 +212,17 @@ struct TableFile {
         return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
                uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
     }
+    // The text whose offset into the block is at `at`: UTF-16 units up to a zero one.
+    std::u16string Text(size_t at, const std::string& name) const
+    {
+        std::u16string value;
+        for (size_t p = block + U32(at); p + 1 < bytes.size(); p += 2) {
+            const auto unit = static_cast<char16_t>(uint8_t(bytes[p]) | uint8_t(bytes[p + 1]) << 8);
+            if (unit == 0) return value;
+            value += unit;
+        }
+        throw PeerFailure(name + " has a text past its end");
+    }
 };
 
 std::optional<TableFile> ReadTable(const ContentFolders& content, const std::string& name, size_t rowBytes)
@@ -232,16 +250,7 @@ std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content)
     static constexpr size_t kRowBytes = 228, kIdAt = 0, kBaseTypeAt = 36;
     const std::optional<TableFile> table = ReadTable(content, "MonsterVarieties.dat", kRowBytes);
     if (!table) return {};
-    // A text is an offset into the block: UTF-16 units up to a zero one.
-    const auto text = [&](size_t at) {
-        std::u16string value;
-        for (size_t p = table->block + table->U32(at); p + 1 < table->bytes.size(); p += 2) {
-            const auto unit = static_cast<char16_t>(uint8_t(table->bytes[p]) | uint8_t(table->bytes[p + 1]) << 8);
-            if (unit == 0) return value;
-            value += unit;
-        }
-        throw PeerFailure("MonsterVarieties.dat has a text past its end");
-    };
+    const auto text = [&](size_t at) { return table->Text(at, "MonsterVarieties.dat"); };
     std::vector<MonsterVariety> varieties;
     for (size_t row = 0; row < table->count; ++row) {
         const size_t at = 4 + row * kRowBytes;
@@ -254,6 +263,157 @@ bool HasSkillLevels(const ContentFolders& content)
 {
     const std::optional<TableFile> levels = ReadTable(content, "GrantedEffectsPerLevel.dat", 124);
     return levels && levels->count > 0;
+}
+
+uint32_t ExperienceAtLevel(const ContentFolders& content, uint32_t level)
+{
+    // Each row: its text, the level, the experience at which it starts.
+    static constexpr size_t kRowBytes = 12;
+    const std::optional<TableFile> table = ReadTable(content, "ExperienceLevels.dat", kRowBytes);
+    if (!table || level <= 1) return 0;
+    for (size_t row = 0; row < table->count; ++row)
+        if (table->U32(4 + row * kRowBytes + 4) == level) return table->U32(4 + row * kRowBytes + 8);
+    return 0;
+}
+
+std::vector<uint32_t> GemThresholds(const ContentFolders& content, const std::u16string& gemPath)
+{
+    static constexpr size_t kTypeBytes = 128, kRowBytes = 16;
+    const std::optional<TableFile> types = ReadTable(content, "BaseItemTypes.dat", kTypeBytes);
+    const std::optional<TableFile> levels = ReadTable(content, "ItemExperiencePerLevel.dat", kRowBytes);
+    if (!types || !levels) return {};
+    size_t type = 0;
+    while (type < types->count && types->Text(4 + type * kTypeBytes, "BaseItemTypes.dat") != gemPath) ++type;
+    // Each row: the base type (a reference), the level, the experience it starts at.
+    std::map<uint32_t, uint32_t> byLevel;
+    for (size_t row = 0; row < levels->count; ++row) {
+        const size_t at = 4 + row * kRowBytes;
+        if (levels->U32(at) == type) byLevel[levels->U32(at + 8)] = levels->U32(at + 12);
+    }
+    std::vector<uint32_t> thresholds;
+    for (uint32_t level = 1; byLevel.count(level) != 0; ++level) thresholds.push_back(byLevel[level]);
+    return thresholds;
+}
+
+bool PassiveTree::IsStartOf(uint16_t node, int32_t characterClass) const
+{
+    const auto found = startsClasses.find(node);
+    return found != startsClasses.end() &&
+           std::find(found->second.begin(), found->second.end(), characterClass) != found->second.end();
+}
+
+bool PassiveTree::CanAllocate(uint16_t node, const std::vector<uint16_t>& allocated, int32_t characterClass) const
+{
+    const auto found = links.find(node);
+    if (found == links.end() || IsStart(node) || std::find(allocated.begin(), allocated.end(), node) != allocated.end())
+        return false;
+    if (std::find(rootLinks.begin(), rootLinks.end(), node) != rootLinks.end()) return true;
+    for (const uint16_t next : found->second)
+        if (IsStartOf(next, characterClass) || std::find(allocated.begin(), allocated.end(), next) != allocated.end())
+            return true;
+    return false;
+}
+
+bool PassiveTree::CanRefund(uint16_t node, const std::vector<uint16_t>& allocated, int32_t characterClass) const
+{
+    if (std::find(allocated.begin(), allocated.end(), node) == allocated.end()) return false;
+    // A walk from the root's neighbours and the start node over the allocated nodes left.
+    std::set<uint16_t> left(allocated.begin(), allocated.end());
+    left.erase(node);
+    std::set<uint16_t> reached;
+    std::vector<uint16_t> open;
+    for (const auto& [id, classes] : startsClasses)
+        if (IsStartOf(id, characterClass)) open.push_back(id);
+    for (const uint16_t id : rootLinks)
+        if (left.count(id) != 0) open.push_back(id);
+    while (!open.empty()) {
+        const uint16_t at = open.back();
+        open.pop_back();
+        if (!reached.insert(at).second) continue;
+        const auto found = links.find(at);
+        if (found == links.end()) continue;
+        for (const uint16_t next : found->second)
+            if (left.count(next) != 0 && reached.count(next) == 0) open.push_back(next);
+    }
+    return std::all_of(left.begin(), left.end(), [&](uint16_t id) { return reached.count(id) != 0; });
+}
+
+PassiveTree ReadPassiveTree(const ContentFolders& content)
+{
+    PassiveTree tree;
+    std::string bytes;
+    for (const std::filesystem::path& folder : content) {
+        std::ifstream in(folder / "Metadata" / "PassiveSkillGraph.psg", std::ios::binary);
+        if (!in) continue;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        break;
+    }
+    if (bytes.empty()) return tree;
+    // Little-endian: the version, the orbits' node counts, the root's links, then the
+    // groups (x, y, their nodes: id, orbit, index on it, links).
+    size_t at = 0;
+    const auto need = [&](size_t n) {
+        if (bytes.size() - at < n) throw PeerFailure("PassiveSkillGraph.psg is cut short at byte " + std::to_string(at));
+    };
+    const auto u8 = [&] {
+        need(1);
+        return static_cast<uint8_t>(bytes[at++]);
+    };
+    const auto u32 = [&] {
+        need(4);
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes[at++])) << (8 * i);
+        return v;
+    };
+    const auto linksOf = [&](std::vector<uint16_t>& out) {
+        const uint32_t count = u32();
+        need(uint64_t{count} * 4);
+        for (uint32_t i = 0; i < count; ++i) out.push_back(static_cast<uint16_t>(u32()));
+    };
+    u8();
+    const uint8_t orbits = u8();
+    need(orbits);
+    at += orbits;
+    linksOf(tree.rootLinks);
+    const uint32_t groups = u32();
+    need(uint64_t{groups} * 12);
+    for (uint32_t g = 0; g < groups; ++g) {
+        u32();
+        u32();
+        const uint32_t nodes = u32();
+        need(uint64_t{nodes} * 16);
+        for (uint32_t n = 0; n < nodes; ++n) {
+            const auto id = static_cast<uint16_t>(u32());
+            u32();
+            u32();
+            std::vector<uint16_t> out;
+            linksOf(out);
+            auto& mine = tree.links[id];
+            for (const uint16_t next : out) {
+                mine.push_back(next);
+                tree.links[next].push_back(id);
+            }
+        }
+    }
+    // The start nodes: rows whose class list names class rows (their class indexes).
+    static constexpr size_t kNodeBytes = 55, kGraphIdAt = 32, kClassesAt = 40, kClassBytes = 100, kClassIndexAt = 44;
+    const std::optional<TableFile> nodes = ReadTable(content, "PassiveSkills.dat", kNodeBytes);
+    const std::optional<TableFile> classes = ReadTable(content, "Characters.dat", kClassBytes);
+    if (!nodes || !classes) return tree;
+    for (size_t row = 0; row < nodes->count; ++row) {
+        const size_t base = 4 + row * kNodeBytes;
+        const uint32_t count = nodes->U32(base + kClassesAt);
+        const size_t list = nodes->block + nodes->U32(base + kClassesAt + 4);
+        if (count > 0xFF || list + size_t{count} * 8 > nodes->bytes.size())
+            throw PeerFailure("PassiveSkills.dat row " + std::to_string(row) + " has a class list past its end");
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t classRow = nodes->U32(list + i * 8);
+            if (classRow >= classes->count) continue;
+            tree.startsClasses[static_cast<uint16_t>(nodes->U32(base + kGraphIdAt))].push_back(
+                static_cast<int32_t>(classes->U32(4 + classRow * kClassBytes + kClassIndexAt)));
+        }
+    }
+    return tree;
 }
 
 WalkMap WalkMap::Read(const std::filesystem::path& dump)
@@ -300,6 +460,21 @@ const std::u16string& ClassType(uint8_t characterClass)
     };
     if (characterClass >= std::size(types)) throw PeerFailure("no sample class " + std::to_string(characterClass));
     return types[characterClass];
+}
+
+std::array<int32_t, 3> ClassAttributes(uint8_t characterClass)
+{
+    // Which attributes each class row leans to: strength, dexterity, intelligence.
+    static constexpr std::array<std::array<bool, 3>, 7> kLeans = {{
+        {true, true, true}, {true, false, false}, {false, true, false}, {false, false, true},
+        {true, true, false}, {true, false, true}, {false, true, true},
+    }};
+    if (characterClass >= kLeans.size()) throw PeerFailure("no sample class " + std::to_string(characterClass));
+    const auto& leans = kLeans[characterClass];
+    const int leaning = int{leans[0]} + int{leans[1]} + int{leans[2]};
+    std::array<int32_t, 3> attributes{};
+    for (size_t i = 0; i < 3; ++i) attributes[i] = 14 + (leans[i] ? 18 / leaning : 0);
+    return attributes;
 }
 
 const std::vector<BaseItem>& BaseItems()
@@ -361,6 +536,14 @@ struct LoopbackWorld::State {
     uint32_t keepAlives = 0;
     // Where the character stood on arrival: it comes back there after dying.
     int32_t startX = 0, startY = 0;
+    // The character's growth: its experience (its level's start) and attributes, the
+    // passive skills it allocated (in order) and the refunds it has left.
+    uint32_t experience = 0;
+    std::array<int32_t, 3> attributes{};
+    PassiveTree passiveTree;
+    std::vector<uint16_t> passives;
+    uint32_t respecPoints = 0;
+    std::map<std::u16string, std::vector<uint32_t>> gemThresholds;   // by gem path
 
     void Say(const std::string& line) const
     {
@@ -370,7 +553,7 @@ struct LoopbackWorld::State {
     ItemRecord MakeItem(const SampleWorld::BaseItem& base) const
     {
         ItemRecord record{base, NetworkedComponents(options.content, base.path), 0, {}};
-        if (record.Has("Charges")) record.charges = 3;
+        if (record.Has("Charges")) record.charges = kFlaskCharges;
         if (record.Has("Sockets")) record.sockets.resize(base.sockets);
         return record;
     }
@@ -412,6 +595,10 @@ struct LoopbackWorld::State {
         player.team = 1;
         player.maximumLife = player.life = 120;
         player.maximumMana = player.mana = 60;
+        experience = ExperienceAtLevel(options.content, options.level);
+        attributes = SampleWorld::ClassAttributes(options.characterClass);
+        passiveTree = ReadPassiveTree(options.content);
+        respecPoints = options.respecPoints;
         if (HasSkillLevels(options.content)) player.skills.emplace_back(SampleWorld::kStartingSkill, 0);
         uint32_t around = 0;
         // Monsters of the content's varieties are leveled types the client derives from
@@ -450,7 +637,10 @@ struct LoopbackWorld::State {
     PeerStats StatsOf(const Object& object) const
     {
         if (object.maximumLife == 0) return {};
-        return {{kMaximumLife, object.maximumLife}, {kMaximumMana, object.maximumMana}};
+        PeerStats stats = {{kMaximumLife, object.maximumLife}, {kMaximumMana, object.maximumMana}};
+        if (object.id == player.id)
+            for (size_t i = 0; i < attributes.size(); ++i) stats.emplace_back(kAttributes[i], attributes[i]);
+        return stats;
     }
 
     static void WritePools(ByteWriter& w, const Object& object)
@@ -471,7 +661,7 @@ struct LoopbackWorld::State {
             else if (name == "Quality") w.U32(0);
             else if (name == "Charges") w.U32(item.charges);
             else if (name == "Stack" || name == "Quest") w.U32(1);
-            else if (name == "SkillGem") w.U32(0).U8(0);
+            else if (name == "SkillGem") w.U32(item.experience).U8(0);
         }
     }
 
@@ -513,7 +703,7 @@ struct LoopbackWorld::State {
                 if (!object.skills.empty()) w.U8(static_cast<uint8_t>(object.skills.size()));
                 for (const auto& [id, level] : object.skills) w.U16(id).U16(level).U32(0).U16(0).U8(0).U16(0);
             } else if (name == "Player") {
-                w.WideString(options.name).U8(0).U32(0).U32(1);
+                w.WideString(options.name).U8(0).U32(experience).U32(1);
                 for (int i = 0; i < 3 * 64; ++i) w.U8(0);
                 // Not washed up; the trailing value.
                 w.U8(0).U32(0);
@@ -631,6 +821,7 @@ struct LoopbackWorld::State {
             messages.push_back(w.U8(0).U8(0));
         }
         messages.push_back(LocalPlayerMessage(player.id, 0, {u"Stash"}));
+        messages.push_back(PassiveSkills());
         if (!player.skills.empty()) {
             // The skills bar's record (33): the three mouse buttons' skills (left, middle,
             // right), then the five skill keys', each 16-bit little-endian. The starting
@@ -745,6 +936,12 @@ struct LoopbackWorld::State {
             Send(connection, {w.U8(0).U8(0), ByteWriter().U8(86).U16(0).U32(kStashTab.id)});
             return true;
         }
+        case 22: LevelUpGem(connection, n[0], n[1], n[2]); return true;
+        case 93:
+            Say("gem-dismiss " + std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]));
+            return true;
+        case 24: AllocatePassive(connection, n[0]); return true;
+        case 25: RefundPassive(connection, n[0]); return true;
         case 6:
             Say("leave " + std::to_string(n[0]));
             return false;
@@ -758,6 +955,138 @@ struct LoopbackWorld::State {
             Send(connection, {Refusal("The loopback world does not do that.")});
             return true;
         }
+    }
+
+    // ---- the character's growth
+
+    uint32_t Level() const { return std::max<uint32_t>(options.level, 1); }
+
+    // 23: the allocated nodes (16-bit little-endian), the level, the refunds left, the
+    // class and the bonus points (none): the points are the level's, one a level after
+    // the first.
+    Bytes PassiveSkills() const
+    {
+        ByteWriter w;
+        w.U8(23).U16(static_cast<uint16_t>(passives.size()));
+        for (const uint16_t node : passives) w.U8(static_cast<uint8_t>(node)).U8(static_cast<uint8_t>(node >> 8));
+        w.U16(static_cast<uint16_t>(Level())).U16(static_cast<uint16_t>(respecPoints));
+        return w.U8(options.characterClass).U8(0);
+    }
+
+    // Allowed when a point is left and the node joins what the character has; the answer
+    // is the whole allocation either way, so that a client that allowed more than the
+    // server is set right.
+    void AllocatePassive(PeerConnection& connection, uint32_t node)
+    {
+        const bool points = passives.size() + 1 < Level();
+        const bool allowed = node <= 0xFFFF && points &&
+                             passiveTree.CanAllocate(static_cast<uint16_t>(node), passives, options.characterClass);
+        Say((allowed ? "allocate " : "refuse allocate ") + std::to_string(node));
+        if (allowed) passives.push_back(static_cast<uint16_t>(node));
+        std::vector<Bytes> out = {PassiveSkills()};
+        if (!allowed) out.push_back(Refusal(points ? "That passive skill cannot be allocated." : "No passive skill points are left."));
+        Send(connection, out);
+    }
+
+    void RefundPassive(PeerConnection& connection, uint32_t node)
+    {
+        const bool allowed = node <= 0xFFFF && respecPoints > 0 &&
+                             passiveTree.CanRefund(static_cast<uint16_t>(node), passives, options.characterClass);
+        Say((allowed ? "refund " : "refuse refund ") + std::to_string(node));
+        if (allowed) {
+            passives.erase(std::find(passives.begin(), passives.end(), static_cast<uint16_t>(node)));
+            --respecPoints;
+        }
+        std::vector<Bytes> out = {PassiveSkills()};
+        if (!allowed) out.push_back(Refusal("That passive skill cannot be refunded."));
+        Send(connection, out);
+    }
+
+    // The experience at which each of a gem's levels starts (empty: it does not level).
+    const std::vector<uint32_t>& ThresholdsOf(const ItemRecord& gem)
+    {
+        auto found = gemThresholds.find(gem.base.path);
+        if (found == gemThresholds.end())
+            found = gemThresholds.emplace(gem.base.path, GemThresholds(options.content, gem.base.path)).first;
+        return found->second;
+    }
+
+    // The experience a gem needs for its next level; none at its last (or without levels).
+    std::optional<uint32_t> NextThreshold(const ItemRecord& gem)
+    {
+        const std::vector<uint32_t>& thresholds = ThresholdsOf(gem);
+        size_t level = 0;
+        while (level < thresholds.size() && thresholds[level] <= gem.experience) ++level;
+        if (level == 0 || level >= thresholds.size()) return std::nullopt;
+        return thresholds[level];
+    }
+
+    // Calls `each` (inventory, placed item, socket, gem) for the gems socketed in what the
+    // character wears; `each` may replace the gem.
+    template <class Each> void ForEachWornGem(Each&& each)
+    {
+        for (const InventoryShape& shape : kShapes) {
+            if (shape.restricted == 0 || shape.id == kFlasks.id) continue;
+            for (Placed& placed : inventories[shape.id])
+                for (uint32_t socket = 0; socket < placed.item.sockets.size(); ++socket)
+                    if (placed.item.sockets[socket]) each(shape.id, placed, socket, placed.item.sockets[socket]);
+        }
+    }
+
+    // A kill's experience for the worn gems (84), each held one short of its next level
+    // until the character levels it: a gem that reaches that is ready.
+    std::vector<Bytes> GemsGainExperience()
+    {
+        bool gained = false;
+        ForEachWornGem([&](uint32_t, Placed& placed, uint32_t socket, std::shared_ptr<const SocketedGem>& gem) {
+            const std::optional<uint32_t> next = NextThreshold(gem->item);
+            if (!next || gem->item.experience + 1 == *next) return;
+            SocketedGem grown = *gem;
+            grown.item.experience = std::min(*next - 1, grown.item.experience + kKillGemExperience);
+            gem = std::make_shared<const SocketedGem>(grown);
+            gained = true;
+            if (grown.item.experience + 1 == *next)
+                Say("gem-ready " + std::to_string(placed.itemId) + " " + std::to_string(socket) + " " + grown.item.base.name);
+        });
+        if (!gained) return {};
+        return {ByteWriter().U8(84).U32(kKillGemExperience)};
+    }
+
+    // The character levels a ready gem: it takes its next level's experience, and the
+    // item holding it shows the gem at that level.
+    void LevelUpGem(PeerConnection& connection, uint32_t inventory, uint32_t itemId, uint32_t socket)
+    {
+        Placed* target = ShapeOf(inventory) != nullptr ? Find(inventory, itemId) : nullptr;
+        std::shared_ptr<const SocketedGem>* gem =
+            target != nullptr && socket < target->item.sockets.size() && target->item.sockets[socket]
+                ? &target->item.sockets[socket]
+                : nullptr;
+        const std::optional<uint32_t> next = gem ? NextThreshold((*gem)->item) : std::nullopt;
+        if (!next || (*gem)->item.experience + 1 != *next) {
+            Say("refuse gem-level " + std::to_string(inventory) + " " + std::to_string(itemId) + " " + std::to_string(socket));
+            Send(connection, {Refusal("The gem is not ready to level up.")});
+            return;
+        }
+        SocketedGem levelled = **gem;
+        levelled.item.experience = *next;
+        *gem = std::make_shared<const SocketedGem>(levelled);
+        const std::vector<uint32_t>& thresholds = ThresholdsOf(levelled.item);
+        const auto level = std::upper_bound(thresholds.begin(), thresholds.end(), *next) - thresholds.begin();
+        Say("gem-level " + std::to_string(inventory) + " " + std::to_string(itemId) + " " + std::to_string(socket) + " " +
+            std::to_string(level));
+        Send(connection, {Change(inventory, {itemId}, {*target})});
+    }
+
+    // A kill fills each flask in the belt by a charge, up to its full three.
+    std::vector<Bytes> FlasksRecharged()
+    {
+        std::vector<Bytes> out;
+        for (Placed& flask : inventories[kFlasks.id]) {
+            if (!flask.item.Has("Charges") || flask.item.charges >= kFlaskCharges) continue;
+            ++flask.item.charges;
+            out.push_back(Change(kFlasks.id, {flask.itemId}, {flask}));
+        }
+        return out;
     }
 
     void UseSkillOn(PeerConnection& connection, uint32_t target, uint32_t type, uint32_t sequence)
@@ -794,6 +1123,10 @@ struct LoopbackWorld::State {
                 // A type without life of its own cannot show its death: it goes.
                 if (life.empty()) out.push_back(RemoveObject(monster.id));
                 out.push_back(DropGem(monster));
+                const std::vector<Bytes> flasks = FlasksRecharged();
+                out.insert(out.end(), flasks.begin(), flasks.end());
+                const std::vector<Bytes> gems = GemsGainExperience();
+                out.insert(out.end(), gems.begin(), gems.end());
             }
         }
         Send(connection, out);

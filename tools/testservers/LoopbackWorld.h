@@ -5,14 +5,17 @@
 // whatever order they come until the client leaves: keep-alives, movement and skills
 // (monsters hit lose life and die, dropping the Double Strike gem; monsters strike back
 // and can kill the character, who respawns in a new instance), picking up, placing,
-// dropping and using items, socketing gems into the blade's red socket and out, chat,
-// the stash and leaving. A request it does not model is read to its end and refused with
+// dropping and using items (a kill gives the flasks a charge back), socketing gems into
+// the blade's red socket and out, passive skill allocations and refunds against the
+// content's tree, chat, the stash and leaving; the character is of its listed level, its
+// attributes its class's. A request it does not model is read to its end and refused with
 // a system line in the chat, never by ending the session. It runs as the steps of a
 // LoopbackPeer script, so the login and cipher steps are the scripted server's own.
 #pragma once
 
 #include "LoopbackInstanceServer.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,12 +66,42 @@ std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content);
 // PeerFailure for a malformed table.
 bool HasSkillLevels(const ContentFolders& content);
 
+// The character experience at which a level starts ("Data/ExperienceLevels.dat"); 0 for
+// level 1, for a level the table lacks or without the table. Raises PeerFailure for a
+// malformed table.
+uint32_t ExperienceAtLevel(const ContentFolders& content, uint32_t level);
+
+// The experience at which each level of a gem's base type starts, from level 1 on
+// ("Data/ItemExperiencePerLevel.dat" rows of its "Data/BaseItemTypes.dat" row); empty when
+// the content has none (the gem does not level). Raises PeerFailure for malformed tables.
+std::vector<uint32_t> GemThresholds(const ContentFolders& content, const std::u16string& gemPath);
+
+// The passive skill tree as the server checks allocations against it: the graph's links
+// ("Metadata/PassiveSkillGraph.psg", both ways), the nodes the root links to and each
+// class's start nodes ("Data/PassiveSkills.dat" rows naming "Data/Characters.dat" rows).
+// Empty without the files; raises PeerFailure for malformed ones.
+struct PassiveTree {
+    std::map<uint16_t, std::vector<uint16_t>> links;
+    std::vector<uint16_t> rootLinks;
+    std::map<uint16_t, std::vector<int32_t>> startsClasses;   // node -> the class indexes it starts
+    bool Has(uint16_t node) const { return links.count(node) != 0; }
+    bool IsStart(uint16_t node) const { return startsClasses.count(node) != 0; }
+    bool IsStartOf(uint16_t node, int32_t characterClass) const;
+    // Whether the node may be allocated beside `allocated` by that class: it is no start
+    // node and neighbours the root, the class's start node or an allocated node.
+    bool CanAllocate(uint16_t node, const std::vector<uint16_t>& allocated, int32_t characterClass) const;
+    // Whether every allocated node but `node` stays reached from the root and the class's
+    // start node without it.
+    bool CanRefund(uint16_t node, const std::vector<uint16_t>& allocated, int32_t characterClass) const;
+};
+PassiveTree ReadPassiveTree(const ContentFolders& content);
+
 struct WorldOptions {
     // What the login must carry and the cipher's key block.
     std::u16string name = u"Hero";
     uint32_t ticket = 1;
     std::array<uint8_t, 64> keyBlock{};
-    uint32_t areaHash = 0;
+    uint32_t areaHash = kSampleDungeonHash;
     uint32_t seed = 0;
     // The Characters row's class index of the player's character (1 to 6 the sample
     // classes, 0 the class-less row).
@@ -81,6 +114,11 @@ struct WorldOptions {
     std::optional<WalkMap> walk;
     int32_t startX = 230;
     int32_t startY = 230;
+    // The character's level (its experience the level's start) and the respec points it
+    // has for refunding passive skills; its attributes are its class's
+    // (SampleWorld::ClassAttributes).
+    uint32_t level = 1;
+    uint32_t respecPoints = 5;
     // Life taken from a monster by each hit.
     int32_t hit = 40;
     // Monsters strike back: each living monster the player has hit, or stands within
@@ -102,7 +140,8 @@ struct WorldOptions {
 // TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "loot MONSTER GROUND NAME" (what a dead
 // monster dropped), "pickup GROUND ITEM NAME", "socket INV ITEM SOCKET", "unsocket INV ITEM
 // SOCKET", "pick INV ITEM", "place INV X Y", "drop ITEM GROUND" (or "drop none"), "use INV
-// ITEM", "chat N TEXT", "stash TAB", "refuse ID", "leave B", "closed".
+// ITEM", "chat N TEXT", "stash TAB", "allocate NODE", "refund NODE", "refuse allocate NODE",
+// "refuse refund NODE", "refuse ID", "leave B", "closed".
 using WorldLog = std::function<void(const std::string&)>;
 
 class LoopbackWorld {
@@ -161,6 +200,10 @@ struct BaseItem {
     uint8_t sockets = 0;
 };
 const std::vector<BaseItem>& BaseItems();
+// A class's strength, dexterity and intelligence at the start: 14 each, the class's own
+// attributes raised (18 for one, 9 each for two; 6 each for the class-less row), enough
+// for the starting items' needs.
+std::array<int32_t, 3> ClassAttributes(uint8_t characterClass);
 }  // namespace SampleWorld
 
 }  // namespace TestPeers

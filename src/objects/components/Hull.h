@@ -23,6 +23,7 @@ public:
     // Six numbers "x1 y1 x2 y2 x3 y3"; Resource::Exception " Couldn't read triangle"
     // when they do not read.
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "walk_tri" || key == "proj_tri"; }
     // Nothing at all when both lists are empty.
     void WriteSettings(std::wostream& out, std::string_view name) const override;
 

@@ -28,6 +28,7 @@ public:
     // "time_function" other than "Linear", "QuadraticU" or "QuadraticN" raises
     // VORKParseError "No such time function type".
     bool SetString(const std::string& key, const std::wstring& value) override;
+    bool ListsSetting(const std::string& key) const override { return key == "type_to_spawn"; }
     bool SetInt(const std::string& key, int32_t value) override;
 
     // The gap after `attempts` attempts of the run. A spawn total of 0 gives the

@@ -20,6 +20,7 @@ bool ComponentType::SetBool(const std::string&, bool) { return false; }
 bool ComponentType::SetFloat(const std::string&, float) { return false; }
 bool ComponentType::SetString(const std::string&, const std::wstring&) { return false; }
 bool ComponentType::SetInt(const std::string&, int32_t) { return false; }
+bool ComponentType::ListsSetting(const std::string&) const { return false; }
 void ComponentType::GetRequiredComponents(std::vector<std::string>&) const {}
 void ComponentType::OnLoaded(const std::wstring&) { Finalise(); }
 
@@ -72,7 +73,8 @@ void ObjectType::AddComponent(std::unique_ptr<ComponentType> type, const char* s
     componentTypes_.push_back(std::move(type));
 }
 
-void ObjectType::RecordSetting(uint32_t index, const std::string& key, std::wstring value, const std::wstring& file)
+void ObjectType::RecordSetting(uint32_t index, const std::string& key, std::wstring value, const std::wstring& file,
+                               bool list)
 {
     SettingTexts& settings = settingsRead_.at(index);
     std::vector<std::wstring>& files = settingFiles_.at(index);
@@ -85,6 +87,9 @@ void ObjectType::RecordSetting(uint32_t index, const std::string& key, std::wstr
     if (first == settings.size()) {
         settings.emplace_back(key, std::move(value));
         files.push_back(file);
+    } else if (files[last] == file && !list) {
+        // The same file again for a plain key: the value the component keeps is the last.
+        settings[last].second = std::move(value);
     } else if (files[last] == file) {
         // The same file again: one more entry of a list, after the others.
         settings.emplace(settings.begin() + static_cast<std::ptrdiff_t>(last + 1), key, std::move(value));

@@ -88,6 +88,10 @@ public:
     virtual bool SetFloat(const std::string& key, float value);
     virtual bool SetString(const std::string& key, const std::wstring& value);
     virtual bool SetInt(const std::string& key, int32_t value);
+    // Whether each line of a file that sets the key adds an entry (a list, such as an
+    // actor's innate actions) rather than replacing the value before: what tools show of
+    // a file keeps each such line, and only the last of a plain key.
+    virtual bool ListsSetting(const std::string& key) const;
     // Appends the names of the components that must be declared before this one.
     virtual void GetRequiredComponents(std::vector<std::string>& names) const;
     virtual void Finalise() {}
@@ -132,11 +136,12 @@ public:
     void Load(const std::wstring& path, const TypeRegister& reg);
 
     // The settings the files gave component `index` and it accepted, as key and value
-    // text in the order keys were first set; a key set again by a derived file keeps its
-    // place and takes the new value, while a key one file gives several times (a list,
-    // such as an actor's innate actions) keeps each. Tools show a type through these.
+    // text in the order keys were first set; a key set again by a derived file, or again
+    // by the same file when it is plain, keeps its place and takes the new value, while a
+    // list key (`list`: ComponentType::ListsSetting) one file gives several times keeps each. Tools show a type through these.
     using SettingTexts = std::vector<std::pair<std::string, std::wstring>>;
-    void RecordSetting(uint32_t index, const std::string& key, std::wstring value, const std::wstring& file);
+    void RecordSetting(uint32_t index, const std::string& key, std::wstring value, const std::wstring& file,
+                       bool list);
     const SettingTexts& SettingsRead(uint32_t index) const { return settingsRead_.at(index); }
 
 private:

@@ -211,7 +211,7 @@ void ApplySetting(ObjectType& type, uint32_t index, const std::string& key, cons
         break;
     }
     if (!accepted) Fail(path, L"Variable " + Wide(key) + L" does not exist or is not of type " + typeName);
-    type.RecordSetting(index, key, ValueText(value), path);
+    type.RecordSetting(index, key, ValueText(value), path, component.ListsSetting(key));
 }
 
 // Finds or creates the component a block names and returns its index.

@@ -3,30 +3,46 @@
 #include "app/Strings.h"
 #include "ui/Control.h"
 #include "ui/ControlTypes.h"
+#include "ui/layout/LoadUiFile.h"
 #include "ui/layout/UiParser.h"
 
 #include <stdexcept>
 
 namespace UI {
 
-void Control::LoadUiFile(const std::wstring& path)
+namespace {
+
+void LoadScanned(Control& target, UiScanner& scanner)
 {
-    UiScanner scanner(path, UiLoadMessageStream());
     if (!scanner.IsReady()) throw std::runtime_error("Failed to initialise scanner.");
     bool failed = false;
     std::wstring failure;
     {
         // The parser, and with it the load's templates, ends before the frame is emptied.
-        UiParser parser(*this, scanner, nullptr);
+        UiParser parser(target, scanner, nullptr);
         parser.Parse();
         failed = parser.Errors().count > 0;
         for (const std::wstring& line : parser.Errors().lines) failure += line + L"\n";
     }
     if (failed) {
         // A failed load leaves the control without children, earlier ones included.
-        Children().DeleteAllOfType(kAnyControlType, true);
+        target.Children().DeleteAllOfType(kAnyControlType, true);
         throw std::runtime_error(Utility::NarrowString(failure));
     }
+}
+
+}  // namespace
+
+void Control::LoadUiFile(const std::wstring& path)
+{
+    UiScanner scanner(path, UiLoadMessageStream());
+    LoadScanned(*this, scanner);
+}
+
+void LoadUiBytes(Control& target, const std::wstring& fileName, std::span<const uint8_t> bytes)
+{
+    UiScanner scanner(fileName, bytes, UiLoadMessageStream());
+    LoadScanned(target, scanner);
 }
 
 }  // namespace UI

@@ -112,9 +112,13 @@ UiScanner::UiScanner(const std::wstring& path, std::ostream* messages) : fileNam
         return;
     }
     if (!stream) return;
-    // The stream's UTF-16LE units after its byte-order mark, read in place (an odd last
-    // byte is no unit).
-    const std::span<const uint8_t> bytes = stream->Bytes();
+    *this = UiScanner(path, stream->Bytes(), messages);
+}
+
+UiScanner::UiScanner(const std::wstring& fileName, std::span<const uint8_t> bytes, std::ostream* messages)
+    : fileName_(fileName), messages_(messages)
+{
+    // The UTF-16LE units after the byte-order mark, read in place.
     units_.resize(bytes.size() / 2);
     for (size_t i = 0; i < units_.size(); ++i)
         units_[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,9 @@ public:
     explicit UiScanner(const std::wstring& path, std::ostream* messages = nullptr);
     // Scans text already in memory, named `fileName` in error lines.
     UiScanner(const std::wstring& fileName, std::wstring_view text, std::ostream* messages = nullptr);
+    // Scans a file's bytes already read (UTF-16LE units, an odd last byte no unit), named
+    // `fileName` in error lines.
+    UiScanner(const std::wstring& fileName, std::span<const uint8_t> bytes, std::ostream* messages = nullptr);
 
     // False when the file could not be opened or starts with a bad byte-order mark.
     bool IsReady() const { return ready_; }
