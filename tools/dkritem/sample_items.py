@@ -318,7 +318,8 @@ def main() -> None:
 
     charges = Table(12)
     row = charges.row()
-    struct.pack_into("<Iii", row, 0, charges.text(FLASK), 21, 7)
+    # Three drinks of one charge each, as the loopback world fills and takes them.
+    struct.pack_into("<Iii", row, 0, charges.text(FLASK), 3, 1)
     charges.write("ComponentCharges.dat")
 
     # The plain look: Id "Plain", no files, no sound, key 0; then each item's own, keyed
