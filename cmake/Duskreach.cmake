@@ -73,9 +73,11 @@ endfunction()
 # leaves out the races it cannot judge inside uninstrumented libraries
 # (tests/tsan-suppressions.txt). Options a person sets come after these and win. What
 # the programs cache (compiled shaders) goes to the build folder, not the user's cache
-# folder.
+# folder. Numbers shown as the user's regional settings write them (the experience
+# tooltip) are read in one locale whatever the person running the tests uses.
 set(DKR_TEST_ENVIRONMENT
     "ALSOFT_DRIVERS=set:null"
+    "LC_ALL=set:C.UTF-8"
     "LP_NUM_THREADS=set:2"
     "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:"
     "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:"

@@ -220,7 +220,6 @@ void AnimatedRender::AddToScene(Renderer::CullingQuadtree& tree, Renderer::Scene
     tree_ = &tree;
     scene_ = &scene;
     decals_ = decals;
-    // The decal events component that would take the decal target is not built yet.
     if (auto* skin = SiblingComponent<SkinMesh>(Owner(), type_->skinMeshIndex)) skin->RebuildSegmentRuns();
     BuildMeshDrawCalls(firstPass_, firstPassEffects_);
     if (!secondPassEffects_.empty()) BuildMeshDrawCalls(secondPass_, secondPassEffects_);

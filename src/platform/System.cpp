@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -125,6 +127,27 @@ std::wstring ExecutableFolder()
     std::string text(path, static_cast<size_t>(n));
     const size_t slash = text.rfind('/');
     return WideFromUtf8(slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash)));
+}
+
+const std::locale& UserLocale()
+{
+    static const std::locale locale = [] {
+        try {
+            return std::locale("");
+        } catch (const std::runtime_error&) {
+            // LANG or LC_* names a locale this system does not have.
+            return std::locale::classic();
+        }
+    }();
+    return locale;
+}
+
+std::wstring FormatGroupedNumber(int64_t value, const std::locale& locale)
+{
+    std::wostringstream out;
+    out.imbue(locale);
+    out << value;
+    return out.str();
 }
 
 namespace {

@@ -1,7 +1,9 @@
-// Clocks, process facts, the documents folder and the classic C library generator.
+// Clocks, process facts, the documents folder, the user's number format and the classic C
+// library generator.
 #pragma once
 
 #include <cstdint>
+#include <locale>
 #include <string>
 
 namespace Platform {
@@ -29,6 +31,12 @@ std::wstring DocumentsFolder();
 std::wstring GameDocumentsFolder();
 // The folder that holds the running executable (absolute, no trailing '/').
 std::wstring ExecutableFolder();
+
+// The user's regional settings for numbers (from the environment's locale; the classic
+// locale when that names none this system has), read once.
+const std::locale& UserLocale();
+// An integer as the user's settings write it, with their digit grouping.
+std::wstring FormatGroupedNumber(int64_t value, const std::locale& locale = UserLocale());
 
 // The classic 15-bit C library generator (state x 214013 + 2531011, bits 16-30),
 // one state per thread, starting at 1, so sequences match on every platform.

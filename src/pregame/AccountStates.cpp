@@ -309,9 +309,10 @@ void ChangePasswordState::Validate(UI::Control* button)
     } else if (session_) {
         session_->SendChangePassword(oldPassword, newPassword);
         WipeSecret(pendingDigest_);
+        // The boxes keep their text until the answer: a refusal clears them, a success
+        // closes the screen.
         pendingDigest_ = Network::DigestPassword(newPassword);
         pending_ = true;
-        ClearBoxes();
     }
     WipeSecret(oldPassword);
     WipeSecret(newPassword);

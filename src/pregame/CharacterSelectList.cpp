@@ -2,6 +2,7 @@
 #include "pregame/CharacterSelectList.h"
 
 #include "ingameui/FormatNumber.h"
+#include "ingameui/social/SocialWidgets.h"
 #include "items/CharacterTables.h"
 #include "settings/options/OptionsUi.h"
 #include "ui/ImageReference.h"
@@ -259,10 +260,8 @@ CharacterSelectList::CharacterSelectList()
     loadingRow_ = AddNew<UI::HorizontalLayout>(body);
     loadingRow_->SetPropagateProperties(false);
     loadingRow_->SetAutoSize(true, true);
-    spinner_ = AddNew<UI::Frame>(*loadingRow_);
+    spinner_ = AddNew<UI::LoadingSpinner>(*loadingRow_);
     spinner_->SetName(L"spinner");
-    spinner_->SetSize(32.0f, 32.0f);
-    spinner_->SetBackgroundColour(ConstantColour(L"$globalLabelTextColour"));
     spinner_->SetMargin(0.0f, 0.0f, 10.0f, 0.0f);
     loadingLabel_ = AddLabel(*loadingRow_, L"loading", L"$fontName", L"$globalFontSizeNormal",
                              ConstantColour(L"$globalLabelTextColour"), kLoading);

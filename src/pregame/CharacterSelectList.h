@@ -19,6 +19,7 @@ class Button;
 class ComboBox;
 class HorizontalLayout;
 class Label;
+class LoadingSpinner;
 class Picture;
 class VerticalLayout;
 struct KeyEvent;
@@ -110,8 +111,7 @@ public:
     UI::Frame* TopFade() const { return topFade_; }
     UI::Frame* BottomFade() const { return bottomFade_; }
     UI::Label* LoadingLabel() const { return loadingLabel_; }
-    // A plain frame in the spinner's place until there is a spinner control.
-    UI::Frame* LoadingSpinner() const { return spinner_; }
+    UI::LoadingSpinner* LoadingSpinner() const { return spinner_; }
 
     Utility::CallbackList<std::wstring> Play;
     Utility::CallbackList<> Create;
@@ -141,7 +141,7 @@ private:
     UI::Frame* bottomFade_ = nullptr;
     UI::HorizontalLayout* loadingRow_ = nullptr;
     UI::Label* loadingLabel_ = nullptr;
-    UI::Frame* spinner_ = nullptr;
+    UI::LoadingSpinner* spinner_ = nullptr;
     std::vector<Network::LeagueEntry> leagues_;
     std::vector<Network::CharacterEntry> characters_;
     int32_t lastPlayed_ = -1;

@@ -384,7 +384,7 @@ void Control::SetTooltipPart(int32_t index, Control* part)
     if (!part) return;
     tooltipParts_[static_cast<size_t>(index)] = part;
     ++tooltipPartCount_;
-    if (propagateProperties_ && font_.IsUsable()) part->SetInheritedFont(font_);
+    // A part keeps its own font until the owner's font changes (PropagateFont).
     part->RescaleFontAndNotify();
     part->ApplyHorizontalAnchor();
     part->OnScaleChanged();

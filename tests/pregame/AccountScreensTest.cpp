@@ -265,9 +265,6 @@ TEST_F(AccountScreens, ThePasswordChangeChecksTheFormThenSendsBothDigestsAndHand
         Type(screen.NewPasswordBox(), L"fresh");
         Type(screen.ConfirmBox(), L"fresh");
         Press(kEnter);
-        // The request has left: no password stays in the boxes.
-        for (UI::TextBox* box : {screen.OldPasswordBox(), screen.NewPasswordBox(), screen.ConfirmBox()})
-            EXPECT_EQ(box->GetText(), L"");
         ASSERT_TRUE(RunUntil([&] {
             return result == 0 ? TopName() != L"ChangePasswordState" : !screen.MessageLabel()->GetText().empty();
         }));
@@ -281,6 +278,9 @@ TEST_F(AccountScreens, ThePasswordChangeChecksTheFormThenSendsBothDigestsAndHand
         } else {
             EXPECT_EQ(top, L"ChangePasswordState");
             EXPECT_EQ(screen.MessageLabel()->GetText(), Data::GetBackendErrorText(result));
+            // A refusal clears all three boxes, the old password too.
+            for (UI::TextBox* box : {screen.OldPasswordBox(), screen.NewPasswordBox(), screen.ConfirmBox()})
+                EXPECT_EQ(box->GetText(), L"");
             EXPECT_EQ(H().PreGame().Root().GetFocus(), screen.OldPasswordBox());
             EXPECT_EQ(H().Login().StoredDigest(), before);
         }

@@ -6,6 +6,7 @@
 
 #include "LoopbackLoginServer.h"
 #include "data/BackendErrors.h"
+#include "ingameui/social/SocialWidgets.h"
 #include "ingameui/hud/MessageList.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -13,6 +14,7 @@
 #include "settings/options/OptionsPanel.h"
 #include "support/PreGameHarness.h"
 #include "support/TestSupport.h"
+#include "ui/ImageReference.h"
 #include "ui/InputEvents.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/ComboBox.h"
@@ -349,6 +351,19 @@ TEST_F(SelectPanel, AnEmptyListSaysHowToCreateAndShowsTheTopFade)
 {
     EXPECT_EQ(panel_->LoadingLabel()->GetText(), CharacterSelectList::kLoading);
     EXPECT_TRUE(panel_->LoadingSpinner()->IsVisible());
+    // While the list is awaited the loading picture turns with the UI clock, and the label
+    // stands centred against it.
+    auto& spinner = *panel_->LoadingSpinner();
+    const auto& picture = spinner.Image().GetImage();
+    const auto loading = UI::GetImageReference(L"Art/2DArt/UIImages/Loading");
+    EXPECT_TRUE(picture.HasTexture());
+    EXPECT_EQ(picture.Texture().Get(), loading.Texture().Get());
+    EXPECT_EQ(picture.Width(), loading.Width());
+    EXPECT_GT(spinner.GetHeight(), 0.0f);
+    spinner.Update(2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(spinner.Image().GetRotation(), 2.0f * UI::LoadingSpinner::kRadiansPerSecond);
+    EXPECT_FLOAT_EQ(panel_->LoadingLabel()->GetY() + panel_->LoadingLabel()->GetHeight() / 2.0f,
+                    spinner.GetY() + spinner.GetHeight() / 2.0f);
     panel_->FillCharacters({}, 0);
     EXPECT_EQ(panel_->LoadingLabel()->GetText(), CharacterSelectList::kEmpty);
     EXPECT_FALSE(panel_->LoadingSpinner()->IsVisible());

@@ -190,6 +190,18 @@ TEST(ControlFont, AnEqualFontRaisesNothingAndANewOneFlowsDown)
     LoggingFrame* third = new LoggingFrame(L"third");
     quiet.Children().Append(third);
     EXPECT_TRUE(third->GetFont().FaceName().empty());
+
+    // A tooltip part keeps its own font when it is set; the owner's font reaches it only
+    // when the owner's font changes later.
+    LoggingFrame* tip = new LoggingFrame(L"tip");
+    tip->SetScaleMode(UI::kScaleNone);
+    tip->SetFont(UI::FontDescription(L"Sans", false, false, 11, 1.0f, false));
+    parent.SetTooltipPart(0, tip);
+    EXPECT_EQ(tip->GetFont().FaceName(), L"Sans");
+    EXPECT_EQ(tip->GetFont().PointSize(), 11);
+    parent.SetFontSize(24);
+    EXPECT_EQ(tip->GetFont().FaceName(), L"Serif");
+    EXPECT_EQ(tip->GetFont().PointSize(), 24);
 }
 
 TEST(ControlFont, FontsFollowTheScaleMode)

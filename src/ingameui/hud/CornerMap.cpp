@@ -81,12 +81,12 @@ CornerMap::CornerMap()
     areaName_->SetForegroundColour(MapColourConstant(L"$globalTextColour"));
     areaName_->SetFont(FontDescription(GetConstantText(L"$fontName").second, false, false, AreaTextSize(), 1.0f, false));
     areaName_->SetHorizontalAnchor(kAnchorInsideRight, 35.0f);
-    areaName_->OwnFormatter().BaseStyle().shadowColour = kTextShadow;
+    areaName_->SetShadowColour(kTextShadow);
     const auto cloneOfName = [this] {
         std::unique_ptr<Control> copy = areaName_->Clone();
         auto* label = static_cast<AdvancedLabel*>(copy.release());
         info_->Children().Append(label);
-        label->OwnFormatter().BaseStyle().shadowColour = kTextShadow;
+        label->SetShadowColour(kTextShadow);
         return label;
     };
     difficulty_ = cloneOfName();
@@ -104,7 +104,7 @@ CornerMap::CornerMap()
     modifiers_->SetBackgroundColour(MapColourConstant(L"$globalBackgroundColour"));
     modifiers_->SetFont(
         FontDescription(GetConstantText(L"$fontNameSmallcaps").second, false, false, AreaTextSize(), 1.0f, false));
-    modifiers_->OwnFormatter().BaseStyle().shadowColour = kTextShadow;
+    modifiers_->SetShadowColour(kTextShadow);
 
     Layout();
     ScreenResized.Add(this, &CornerMap::OnLayoutEvent);

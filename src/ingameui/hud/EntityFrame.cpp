@@ -138,8 +138,8 @@ EntityFrame::EntityFrame()
     detail_->SetY(GetHeight() + kDetailGap);
     detail_->SetTextAlign(kTopCentre);
     // Both labels draw their text outlined: the outline is part of each label's base style.
-    name_->GetFormatter()->BaseStyle().outlineColour = kOutlineColour;
-    detail_->GetFormatter()->BaseStyle().outlineColour = kOutlineColour;
+    name_->SetOutlineColour(kOutlineColour);
+    detail_->SetOutlineColour(kOutlineColour);
     UpdateLayout();
 }
 

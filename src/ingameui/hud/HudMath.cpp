@@ -2,6 +2,7 @@
 
 #include "app/MathHelpers.h"
 #include "app/Strings.h"
+#include "platform/System.h"
 
 #include <cmath>
 #include <limits>
@@ -106,12 +107,14 @@ bool IsTopLevel(const ExperienceProgress& progress)
     return progress.level == Data::MaxCharacterLevel;
 }
 
-std::wstring ExperienceTooltipText(const ExperienceProgress& progress)
+std::wstring ExperienceTooltipText(const ExperienceProgress& progress, const std::locale& locale)
 {
-    std::wstring text = L"Level " + Number(progress.level) + L" (" + progress.percentText + L"%)\nCurrent Exp: " +
-                        Number(progress.experience);
+    // The totals run into the millions: written as the user groups digits.
+    const auto grouped = [&](int64_t value) { return Platform::FormatGroupedNumber(value, locale); };
+    std::wstring text = L"Level " + grouped(progress.level) + L" (" + progress.percentText + L"%)\nCurrent Exp: " +
+                        grouped(progress.experience);
     if (IsTopLevel(progress)) return text + L" / Top level reached";
-    return text + L" / Next Level: " + Number(progress.nextLevel);
+    return text + L" / Next Level: " + grouped(progress.nextLevel);
 }
 
 float ExperienceBarWidth(float screenWidth, float scale, float leftMargin, float rightMargin)

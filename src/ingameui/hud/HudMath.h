@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/ExperienceTables.h"
+#include "platform/System.h"
 
 #include <cstdint>
 #include <string>
@@ -61,7 +62,9 @@ struct ExperienceProgress {
 // the fraction and percentage are 0 rather than a quotient over a wrapped difference.
 ExperienceProgress ComputeExperienceProgress(const Data::ExperienceThresholds& thresholds, uint32_t experience);
 bool IsTopLevel(const ExperienceProgress& progress);
-std::wstring ExperienceTooltipText(const ExperienceProgress& progress);
+// The numbers in the user's digit grouping (the locale's, by default the user's own).
+std::wstring ExperienceTooltipText(const ExperienceProgress& progress,
+                                  const std::locale& locale = Platform::UserLocale());
 
 // The experience bar spans the screen from leftMargin units from its left edge to
 // rightMargin units from its right edge.

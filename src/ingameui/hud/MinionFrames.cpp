@@ -103,6 +103,12 @@ MinionFrame::~MinionFrame()
     number_->Resized.Remove(this, &MinionFrame::CentreStackNumber);
 }
 
+float MinionLifeWidth(int32_t current, int32_t maximum)
+{
+    if (maximum == 0 || current <= 0) return 0.0f;
+    return static_cast<float>(current) / static_cast<float>(maximum) * MinionFrame::kFullLifeWidth;
+}
+
 void MinionFrame::CentreStackNumber(Control*)
 {
     number_->SetY(12.0f - number_->GetHeight() / 2.0f);
@@ -127,9 +133,7 @@ void MinionFrame::Refresh()
         const Game::GameObject* minion = world_->GetObjectManager().Find(minionIds.front());
         Game::Life* life = minion != nullptr ? Game::GetLifeComponent(*minion) : nullptr;
         lifeFrame_->SetVisible(life != nullptr);
-        // A maximum of 0 shows an empty bar and life above the maximum a full one.
-        if (life != nullptr)
-            lifeFill_->SetWidth(EntityPoolFraction(life->LifeOf().Current(), life->LifeOf().Maximum()) * kFullLifeWidth);
+        if (life != nullptr) lifeFill_->SetWidth(MinionLifeWidth(life->LifeOf().Current(), life->LifeOf().Maximum()));
     }
     column_->UnlockLayout();
     column_->RequestLayout();

@@ -29,6 +29,11 @@ class HorizontalLayout;
 class Label;
 class VerticalLayout;
 
+// The lone minion's life fill: its life over its maximum times the full width, not held to
+// the full width (life above the maximum draws past it). A maximum of 0 or life below 0
+// draws nothing.
+float MinionLifeWidth(int32_t current, int32_t maximum);
+
 class MinionFrame : public Frame {
 public:
     // The width of the life fill at full life.

@@ -47,7 +47,7 @@ AdvancedLabel* AddColumn(Control& parent, const std::wstring& face, const std::w
                          const std::wstring& text, float width)
 {
     AdvancedLabel* label = AddLabel(parent, face, size, colour, text);
-    label->OwnFormatter().BaseStyle().outlineColour = kOutline;
+    label->SetOutlineColour(kOutline);
     label->SetAutoSize(false, true);
     label->SetWidth(width);
     return label;

@@ -116,7 +116,7 @@ PvPMatchTimer::PvPMatchTimer()
     label_ = Settings::AddNew<AdvancedLabel>(*this);
     label_->SetFont(Settings::ConstantFont(L"$fontName", L"$globalFontSizeLarge"));
     label_->SetForegroundColour(Settings::ConstantColour(L"$numberColour"));
-    label_->OwnFormatter().BaseStyle().shadowColour = Settings::ConstantColour(L"$buttonTextGlowColour");
+    label_->SetShadowColour(Settings::ConstantColour(L"$buttonTextGlowColour"));
     label_->SetAutoSize(true, true);
     label_->SetText(L"--:--");
     label_->SetHorizontalAnchor(kAnchorCentre, 0.0f);

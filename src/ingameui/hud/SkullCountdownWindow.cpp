@@ -50,7 +50,7 @@ SkullCountdownWindow::SkullCountdownWindow()
     SetSize(art.Width(), art.Height());
     title_ = AddBox(*this, L"$globalTitleTextColour", 132, 30, 243, 34);
     countdown_ = AddBox(*this, L"$numberColour", 63, 75, 385, 71);
-    countdown_->OwnFormatter().BaseStyle().outlineColour = 0xFF000000u;
+    countdown_->SetOutlineColour(0xFF000000u);
     cancel_ = Settings::AddNew<Button>(*this);
     cancel_->SetText(L"Cancel");
     cancel_->SetWidth(Settings::ConstantNumber(L"$buttonWidth"));

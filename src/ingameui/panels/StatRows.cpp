@@ -22,6 +22,7 @@ AdvancedLabel& CellLabel(Table& table, int32_t row, int32_t column, bool mouse)
     if (AdvancedLabel* label = table.GetCellLabel(row, column)) return *label;
     AdvancedLabel* made = table.SetCellText(column, row, L"");
     if (mouse) made->SetMouseEnabled(true);
+    made->SetShadowColour(0xFF000000u);
     return *made;
 }
 

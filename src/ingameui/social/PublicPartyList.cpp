@@ -125,6 +125,7 @@ PublicPartyList::PublicPartyList(Network::InstanceSession* session) : session_(s
     emptyLabel_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
     emptyLabel_->SetFontItalic(true);
     emptyLabel_->SetForegroundColour(WindowColour(L"$globalLabelTextColour"));
+    emptyLabel_->SetShadowColour(0xFF000000u);
     emptyLabel_->SetAutoSize(true, true);
     emptyLabel_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
     emptyLabel_->SetMouseEnabled(false);

@@ -301,8 +301,11 @@ void SocialPanel::OnVisibilityChanged()
 {
     InGamePanel::OnVisibilityChanged();
     if (IsVisible()) {
-        // A pending party invitation opens on the party tab.
-        if (partyTab_ != -1 && session_ != nullptr && !session_->Invitations().empty()) tabs_->SelectTab(partyTab_);
+        // A party invitation the party view lists opens on the party tab (an invitation from a
+        // leader the session does not know is not listed there).
+        const CurrentPartyView* party = PartyView();
+        if (partyTab_ != -1 && party != nullptr && party->InvitationsReceivedCategory().List().Children().Count() > 0)
+            tabs_->SelectTab(partyTab_);
         return;
     }
     SetInviteBar(inviteLabel_->GetText(), L"", inviteTooltip_->GetText());

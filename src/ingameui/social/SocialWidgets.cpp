@@ -428,6 +428,7 @@ CharacterBar::CharacterBar(std::wstring account, Network::InstanceSession* sessi
         AdvancedLabel* made = AppendNew<AdvancedLabel>(*middleFrame_);
         made->SetFont(font);
         made->SetForegroundColour(colour);
+        made->SetShadowColour(kOpaqueBlack);
         made->SetAutoSize(true, true);
         made->SetMouseEnabled(false);
         return made;
@@ -577,6 +578,7 @@ SocialCategory::SocialCategory()
     title_ = AppendNew<AdvancedLabel>(*line_);
     title_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
     title_->SetForegroundColour(kTitleColour);
+    title_->SetOutlineColour(kOpaqueBlack);
     title_->SetAutoSize(true, true);
     title_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
     title_->SetMouseEnabled(false);

@@ -85,12 +85,13 @@ void TradeWindow::OnTradeUpdate(const Network::TradeRequestRecord& record)
             sound_(AcceptTradeSound);
         found->panel->Apply(record, false);
     }
+    // The server made this trade the active one: its tab comes forward, and the tab change is
+    // answered as any other. The first trade's tab is in front from its creation, before the
+    // trade had an entry: nothing changes then, and nothing is sent.
     if ((record.flags & TradeFlags::Active) != 0 && selected_ != static_cast<int64_t>(record.requestId)) {
-        // The server chose this trade: bringing its tab forward tells it nothing new.
-        selected_ = record.requestId;
-        quiet_ = true;
-        tabs_->SelectTab(static_cast<int32_t>(found - entries_.begin()));
-        quiet_ = false;
+        const auto index = static_cast<int32_t>(found - entries_.begin());
+        if (tabs_->GetSelectedTab() == index) selected_ = record.requestId;
+        else tabs_->SelectTab(index);
     }
 }
 

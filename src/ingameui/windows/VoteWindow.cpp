@@ -28,7 +28,7 @@ AdvancedLabel* AddOutlinedLabel(Control& parent, const FontDescription& font, co
     label->SetFont(font);
     label->SetAutoSize(true, true);
     label->SetForegroundColour(colour);
-    label->OwnFormatter().BaseStyle().outlineColour = VoteWindow::kOutlineColour;
+    label->SetOutlineColour(VoteWindow::kOutlineColour);
     label->SetText(text);
     return label;
 }

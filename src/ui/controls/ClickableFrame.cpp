@@ -321,7 +321,7 @@ Button::Button(bool defaultArt) : ButtonBase(defaultArt)
     label_->SetTextAlign(kTopCentre);
     label_->SetForegroundColour(GetForegroundColour());
     label_->Resized.Add(this, &Button::CentreLabel);
-    label_->OwnFormatter().BaseStyle().shadowColour = text_glow_colour_;
+    label_->SetShadowColour(text_glow_colour_);
 }
 
 Button::Button(const Button& source)

@@ -325,7 +325,10 @@ AdvancedLabel::AdvancedLabel(const AdvancedLabel& source)
       rangeFramesMouseEnabled_(source.rangeFramesMouseEnabled_),
       formatter_(source.formatter_),
       formatterRef_(&formatter_, &InlineMemberDeleter),
-      textAlign_(source.textAlign_)
+      textAlign_(source.textAlign_),
+      shadowColour_(source.shadowColour_),
+      outlineColour_(source.outlineColour_),
+      effectColoursSet_(source.effectColoursSet_)
 {
     richText_.formatter = source.richText_.formatter == source.formatterRef_ ? formatterRef_ : source.richText_.formatter;
     richText_.keepTexts = richText_.formatter == formatterRef_;
@@ -611,8 +614,36 @@ void AdvancedLabel::SetFormatter(std::shared_ptr<MarkupFormatter> formatter)
     richText_.dirty = true;
     RebuildStyle();
     richText_.formatter->SetScale(FormatterScale());
+    if (effectColoursSet_) ApplyEffectColours();
     MarkAutoSizePending();
     MeasureNow();
+}
+
+void AdvancedLabel::SetShadowColour(uint32_t argb)
+{
+    effectColoursSet_ = true;
+    if (argb == shadowColour_ && std::as_const(formatter_).BaseStyle().shadowColour == argb) return;
+    shadowColour_ = argb;
+    ApplyEffectColours();
+}
+
+void AdvancedLabel::SetOutlineColour(uint32_t argb)
+{
+    effectColoursSet_ = true;
+    if (argb == outlineColour_ && std::as_const(formatter_).BaseStyle().outlineColour == argb) return;
+    outlineColour_ = argb;
+    ApplyEffectColours();
+}
+
+void AdvancedLabel::ApplyEffectColours()
+{
+    for (MarkupFormatter* formatter : {&formatter_, richText_.formatter.get()}) {
+        if (formatter == nullptr) continue;
+        TextStyle& base = formatter->BaseStyle();
+        base.shadowColour = shadowColour_;
+        base.outlineColour = outlineColour_;
+    }
+    richText_.dirty = true;
 }
 
 bool AdvancedLabel::GetCaretX(int32_t cp, bool trailing, int32_t& x)

@@ -223,6 +223,13 @@ public:
     std::wstring GetPlainText();
     int32_t GetTextAlign() const { return textAlign_; }
     void SetTextAlign(int32_t align);
+    // The base style's effect colours: text without its own outline or shadow markup is
+    // drawn with an outline (or else a soft shadow) of these when their alpha is not 0.
+    // They stay through a change of font, colour or formatter.
+    void SetShadowColour(uint32_t argb);
+    void SetOutlineColour(uint32_t argb);
+    uint32_t GetShadowColour() const { return shadowColour_; }
+    uint32_t GetOutlineColour() const { return outlineColour_; }
     std::shared_ptr<MarkupFormatter> GetFormatter() const { return richText_.formatter; }
     MarkupFormatter& OwnFormatter() { return formatter_; }
     int32_t GetLinesHeight(int32_t count) const;
@@ -270,6 +277,8 @@ private:
     // text, the wrap width or the scale changed since the last measure.
     PointF MeasuredTextSize(float wrap);
     void RebuildStyle();
+    // Writes the effect colours into the base style of the own and the current formatter.
+    void ApplyEffectColours();
     // The own formatter's base style is already the label's font, colours and scale.
     bool StyleUnchanged() const;
     float FormatterScale() const;
@@ -300,6 +309,9 @@ private:
     } linesMemo_;
     bool needsMeasure_ = false;
     int32_t textAlign_ = kTopLeft;
+    uint32_t shadowColour_ = 0;
+    uint32_t outlineColour_ = 0;
+    bool effectColoursSet_ = false;
 };
 
 }  // namespace UI

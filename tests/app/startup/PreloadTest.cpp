@@ -2,7 +2,7 @@
 #include "app/startup/Preload.h"
 #include "app/startup/Startup.h"
 
-#include "Resource/PendingResource.h"
+#include "Resource/ResourceManager.h"
 #include "animation/ParticleEffect.h"
 #include "audio/SoundResources.h"
 #include "platform/Text.h"
@@ -21,7 +21,17 @@ using namespace Startup;
 
 namespace {
 
-struct TestTag;
+// A resource that is only its name and its place in its manager (no file is read): the
+// preload's bookkeeping works on it as on any loaded resource.
+class NamedResource : public Resource::LoadedResource {
+public:
+    NamedResource(std::wstring name, Resource::ResourceManager* manager) : LoadedResource(std::move(name), manager) {}
+    static Resource::Handle<NamedResource> Get(Resource::ResourceManager& manager, const std::wstring& name)
+    {
+        return Resource::GetOrLoad<NamedResource>(manager, name,
+                                                  [&] { return std::make_unique<NamedResource>(name, &manager); });
+    }
+};
 
 // Sources over a private resource manager that record every request.
 struct Recorder {
@@ -36,7 +46,7 @@ struct Recorder {
         return [this, kind](const std::wstring& name) {
             requests.push_back(std::wstring(kind) + L" " + name);
             if (name == failOn) throw std::runtime_error("missing");
-            return Resource::ResourceHandle(Resource::GetPendingResource<TestTag>(manager, std::wstring(kind) + name));
+            return Resource::ResourceHandle(NamedResource::Get(manager, std::wstring(kind) + name));
         };
     }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <locale>
 
 namespace {
 
@@ -143,10 +144,28 @@ TEST(ExperienceProgress, GivesTheLevelThresholdsAndPercentText)
 TEST(ExperienceProgress, TooltipNamesTheNextLevelOrTheTop)
 {
     const Data::ExperienceThresholds table = LinearTable();
-    EXPECT_EQ(UI::ExperienceTooltipText(UI::ComputeExperienceProgress(table, 1500)),
+    EXPECT_EQ(UI::ExperienceTooltipText(UI::ComputeExperienceProgress(table, 1500), std::locale::classic()),
               L"Level 2 (50%)\nCurrent Exp: 1500 / Next Level: 2000");
-    EXPECT_EQ(UI::ExperienceTooltipText(UI::ComputeExperienceProgress(table, 99500)),
+    EXPECT_EQ(UI::ExperienceTooltipText(UI::ComputeExperienceProgress(table, 99500), std::locale::classic()),
               L"Level 100 (0%)\nCurrent Exp: 99500 / Top level reached");
+}
+
+// Regional settings that group digits in threes with a narrow space, as some users' do.
+struct SpacedThousands : std::numpunct<wchar_t> {
+    wchar_t do_thousands_sep() const override { return L'\u202F'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(ExperienceProgress, TooltipNumbersAreGroupedAsTheUsersSettingsGroupDigits)
+{
+    Data::ExperienceThresholds table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint32_t>(i * 1000000u);
+    const std::locale spaced(std::locale::classic(), new SpacedThousands);
+    EXPECT_EQ(UI::ExperienceTooltipText(UI::ComputeExperienceProgress(table, 2500000), spaced),
+              L"Level 3 (50%)\nCurrent Exp: 2\u202F500\u202F000 / Next Level: 3\u202F000\u202F000");
+    // The classic settings group nothing.
+    EXPECT_EQ(UI::ExperienceTooltipText(UI::ComputeExperienceProgress(table, 2500000), std::locale::classic()),
+              L"Level 3 (50%)\nCurrent Exp: 2500000 / Next Level: 3000000");
 }
 
 TEST(ExperienceBar, SpansTheScreenBetweenItsMarginsAndTicksItsSections)

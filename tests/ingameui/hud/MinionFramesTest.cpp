@@ -144,17 +144,17 @@ TEST_F(MinionFrames, BarsOfMinionsThatTheWorldLacksOrWithOddPools)
     EXPECT_EQ(Shown(), (Lines{"12:"}));
     actor_->AddMinion(9999, 0);
 
-    // The bar's width, as every HUD pool bar converts: half life is half of 54, never wider
-    // than full, never below empty; a maximum of 0 is empty unless life stands above it.
+    // The bar's width is the life's share of 54, not held to the full width; nothing below
+    // empty, and a maximum of 0 is empty.
     const struct {
         int32_t current;
         const wchar_t* type;
         const char* shown;
     } cases[] = {{50, L"Metadata/Minion", "30: life 27.000000"},
-                 {150, L"Metadata/Minion", "30: life 54.000000"},
+                 {150, L"Metadata/Minion", "30: life 81.000000"},
                  {-5, L"Metadata/Minion", "30: life 0.000000"},
                  {0, L"Metadata/Hollow", "30: life 0.000000"},
-                 {10, L"Metadata/Hollow", "30: life 54.000000"}};
+                 {10, L"Metadata/Hollow", "30: life 0.000000"}};
     for (const auto& c : cases) {
         const uint32_t id = Minion(c.current, c.type);
         actor_->AddMinion(id, kSpectres);

@@ -65,6 +65,8 @@ TEST_F(StatRows, RowsFollowTheSourcesChangesOfAnyStatTheirDescriptionNames)
     context_.SetSource(skill_);
     EXPECT_EQ(Row(0), "Pair=5 and 0");
     EXPECT_EQ(Row(1), "hidden");
+    // Both cells of a row are drawn with an opaque black shadow.
+    for (int32_t column : {0, 1}) EXPECT_EQ(table_.GetCellLabel(0, column)->GetShadowColour(), 0xFF000000u);
     Set(2, 7);
     EXPECT_EQ(Row(0), "Pair=5 and 7");
     Set(3, 9);

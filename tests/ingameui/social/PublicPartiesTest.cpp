@@ -135,6 +135,7 @@ TEST_F(PublicParties, KeywordsFilterTheDescriptionsAndTheEmptyTextTells)
         PublicList({});
         EXPECT_EQ(Listed(), std::vector<std::wstring>{});
         EXPECT_EQ(EmptyText(), L"There are currently no public parties.");
+        EXPECT_EQ(List().EmptyLabel().GetShadowColour(), 0xFF000000u);
     }
 }
 

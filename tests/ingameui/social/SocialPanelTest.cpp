@@ -221,6 +221,13 @@ TEST_F(Social, JoiningAPartyOpensAndNamesThePartyTab)
 
 TEST_F(Social, APendingInvitationOpensThePanelOnThePartyTab)
 {
+    // An invitation from a leader the session does not know is not listed by the party
+    // view, so it does not take the panel to the party tab.
+    hud.ui->ClosePanel(panel_, false);
+    Party(7, 1, {{L"Bob", 2}, {L"Hero", 0}});
+    hud.ui->OpenPanel(panel_, false);
+    EXPECT_EQ(Panel().Tabs().GetSelectedTab(), Panel().FriendsTab());
+
     Session().UpsertKnownPlayer({.playerName = L"Bob", .online = 1, .characterName = L"Bob"});
     hud.ui->ClosePanel(panel_, false);
     Party(7, 1, {{L"Bob", 2}, {L"Hero", 0}});

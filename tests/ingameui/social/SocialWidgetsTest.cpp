@@ -237,6 +237,11 @@ TEST_F(AccountLines, TheBarShowsLevelAndClassOrHidesItsInfo)
         if (!c.info.empty()) EXPECT_EQ(bar.InfoLabel().GetText(), c.info);
         EXPECT_EQ(bar.ClassIconName(), c.icon);
     }
+    // Each of the bar's labels is drawn with an opaque black shadow.
+    for (const UI::AdvancedLabel* label : {&bar.NameLabel(), &bar.InfoLabel(), &bar.AreaLabel()}) {
+        EXPECT_EQ(label->GetShadowColour(), 0xFF000000u);
+        EXPECT_EQ(label->GetFormatter()->BaseStyle().shadowColour, 0xFF000000u);
+    }
 }
 
 TEST_F(AccountLines, APlayerForgottenAndLearnedAgainIsShownAgain)
@@ -330,6 +335,7 @@ TEST(SocialCategories, TheExpandButtonFoldsAndOpensTheBody)
 {
     HudTest::HudHarness hud;
     UI::SocialCategory category;
+    EXPECT_EQ(category.Title().GetOutlineColour(), 0xFF000000u);
     EXPECT_FALSE(category.Body().IsCollapsed());
     category.ExpandButton().OnClicked();
     EXPECT_TRUE(category.Body().IsCollapsed());

@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -403,47 +404,79 @@ TestPeers::Bytes TradeState(uint32_t id, uint32_t flags, std::u16string name)
     return TestPeers::ByteWriter().U8(75).U32(id).U32(kOwnOffer).U32(kPartnerOffer).U32Le(flags).WideString(name);
 }
 
+// The trade and sell windows bound to a session against a loopback instance server that
+// runs `script` after the login.
+class TradeRoad {
+public:
+    TradeRoad(std::vector<TestPeers::Bytes> afterLogin, std::vector<TestPeers::ScriptStep> requests)
+        : peer_(Script(std::move(afterLogin), std::move(requests))),
+          session_(world_, {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer_.Port())}, 7, L"Wren",
+                   Network::SessionKeyBlock(Keys()), [this] { return clock_; })
+    {
+        trade = new UI::TradeWindow([](const std::wstring&) {});
+        sell = new UI::SellWindow([](const std::wstring&) {});
+        harness_.RootFrame().Children().Append(trade);
+        harness_.RootFrame().Children().Append(sell);
+        trade->SetSession(&session_);
+        sell->SetSession(&session_);
+    }
+    ~TradeRoad()
+    {
+        trade->SetSession(nullptr);
+        sell->SetSession(nullptr);
+    }
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end &&
+               session_.GetState() != Network::InstanceSession::Failed) {
+            clock_ += 5;
+            session_.Tick(clock_, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    std::string Finish() { return peer_.Finish(); }
+
+    UI::TradeWindow* trade = nullptr;
+    UI::SellWindow* sell = nullptr;
+
+private:
+    TestPeers::Script Script(std::vector<TestPeers::Bytes> afterLogin, std::vector<TestPeers::ScriptStep> requests)
+    {
+        server_.expectedName = u"Wren";
+        server_.expectedTicket = 7;
+        server_.keyBlock = Keys();
+        TestPeers::Script steps{TestPeers::InstanceScripts::AwaitLogin(server_, std::move(afterLogin))};
+        for (auto& step : requests) steps.push_back(std::move(step));
+        return steps;
+    }
+
+    // The login step keeps a reference to the server's state: it lives as long as the peer.
+    TestPeers::InstanceServerState server_;
+    TestPeers::LoopbackPeer peer_;
+    UiTest::UiHarness harness_;
+    InGame::ClientWorld world_;
+    uint64_t clock_ = 1000;
+    Network::InstanceSession session_;
+};
+
 // Two trades give two tabs and the sale goes to the sell window only; choosing the second
 // tab sends 69 with its trade, the window's close cancels that one alone (70), and the
 // next choice is the server's next request: no other cancel came between.
 TEST(TradeLoopback, TwoTradesTwoTabsAndTheCloseCancelsOnlyTheSelectedOne)
 {
     using namespace TestPeers;
-    InstanceServerState server;
-    server.expectedName = u"Wren";
-    server.expectedTicket = 7;
-    server.keyBlock = Keys();
     const auto chose = std::make_shared<HeardFields>(), cancelled = std::make_shared<HeardFields>(),
                choseAgain = std::make_shared<HeardFields>();
     const uint32_t room = F::HasRoom;
-    LoopbackPeer peer({InstanceScripts::AwaitLogin(server, {TradeState(5, room | F::Active | F::RequestAccepted, u"Ada"),
-                                                            TradeState(6, room | F::RequestAccepted, u"Bo"),
-                                                            TradeState(0, room, u"")}),
-                       InstanceScripts::AwaitRequest(69, {4}, chose), InstanceScripts::AwaitRequest(70, {4}, cancelled),
-                       InstanceScripts::AwaitRequest(69, {4}, choseAgain)});
+    TradeRoad road({TradeState(5, room | F::Active | F::RequestAccepted, u"Ada"),
+                    TradeState(6, room | F::RequestAccepted, u"Bo"), TradeState(0, room, u"")},
+                   {InstanceScripts::AwaitRequest(69, {4}, chose), InstanceScripts::AwaitRequest(70, {4}, cancelled),
+                    InstanceScripts::AwaitRequest(69, {4}, choseAgain)});
+    UI::TradeWindow* trade = road.trade;
 
-    UiTest::UiHarness harness;
-    InGame::ClientWorld world;
-    uint64_t clock = 1000;
-    Network::InstanceSession session(world, {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer.Port())}, 7, L"Wren",
-                                     Network::SessionKeyBlock(Keys()), [&] { return clock; });
-    auto* trade = new UI::TradeWindow([](const std::wstring&) {});
-    auto* sell = new UI::SellWindow([](const std::wstring&) {});
-    harness.RootFrame().Children().Append(trade);
-    harness.RootFrame().Children().Append(sell);
-    trade->SetSession(&session);
-    sell->SetSession(&session);
-    const auto pumpUntil = [&](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end && session.GetState() != Network::InstanceSession::Failed) {
-            clock += 5;
-            session.Tick(clock, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
-
-    ASSERT_TRUE(pumpUntil([&] { return sell->Panel() != nullptr; }));
+    ASSERT_TRUE(road.PumpUntil([&] { return road.sell->Panel() != nullptr; }));
     ASSERT_EQ(trade->Tabs().GetTabCount(), 2);
     EXPECT_EQ(trade->Entries()[0].tradeId, 5u);
     EXPECT_EQ(trade->Entries()[1].tradeId, 6u);
@@ -454,14 +487,33 @@ TEST(TradeLoopback, TwoTradesTwoTabsAndTheCloseCancelsOnlyTheSelectedOne)
     EXPECT_EQ(trade->SelectedTrade(), 6);
     trade->CloseButton()->OnClicked();
     trade->Tabs().SelectTab(0);
-    ASSERT_TRUE(pumpUntil([&] { return choseAgain->Heard(); }));
+    ASSERT_TRUE(road.PumpUntil([&] { return choseAgain->Heard(); }));
     EXPECT_EQ(chose->Fields(), std::vector<uint32_t>{6});
     EXPECT_EQ(cancelled->Fields(), std::vector<uint32_t>{6});
     EXPECT_EQ(choseAgain->Fields(), std::vector<uint32_t>{5});
     trade->SetSession(nullptr);
-    sell->SetSession(nullptr);
+    road.sell->SetSession(nullptr);
     EXPECT_EQ(trade->Tabs().GetTabCount(), 0);
-    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(road.Finish(), "");
+}
+
+// A second trade that the server makes the active one brings its tab forward, and the tab
+// change is told to the server as any other (69 with that trade); an update that keeps the
+// selected trade active sends nothing.
+TEST(TradeLoopback, ATradeTheServerMakesActiveIsSelectedAndAnswered)
+{
+    using namespace TestPeers;
+    const auto chose = std::make_shared<HeardFields>();
+    const uint32_t room = F::HasRoom;
+    TradeRoad road({TradeState(5, room | F::Active | F::RequestAccepted, u"Ada"),
+                    TradeState(5, room | F::Active | F::RequestAccepted | F::PartnerAccepted, u"Ada"),
+                    TradeState(6, room | F::Active | F::RequestAccepted, u"Bo")},
+                   {InstanceScripts::AwaitRequest(69, {4}, chose)});
+    ASSERT_TRUE(road.PumpUntil([&] { return chose->Heard(); }));
+    EXPECT_EQ(chose->Fields(), std::vector<uint32_t>{6});
+    EXPECT_EQ(road.trade->SelectedTrade(), 6);
+    EXPECT_EQ(road.trade->Tabs().GetSelectedTab(), 1);
+    EXPECT_EQ(road.Finish(), "");
 }
 
 }  // namespace

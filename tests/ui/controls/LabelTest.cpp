@@ -364,6 +364,39 @@ TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
     }
 }
 
+// The label's own shadow and outline colours reach every run its text lays out into, stay
+// through later changes of font, colour and formatter and in a clone, and the outline wins
+// over the shadow as the style's effect rule says.
+TEST_F(Labels, ARichLabelsShadowAndOutlineColoursReachItsRunsAndOutlastItsStyle)
+{
+    const auto effects = [](RichProbe& label) {
+        std::vector<std::vector<uint32_t>> all;
+        for (const auto& run : RunsOf(label)) all.push_back(std::get<2>(run));
+        return all;
+    };
+    using Effects = std::vector<std::vector<uint32_t>>;
+    auto& label = Add<RichProbe>(L"rich", 10, 10, 120, 0);
+    label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+    label.SetText(L"one <b>{two}");
+    ASSERT_EQ(effects(label), (Effects{{}, {}}));
+
+    label.SetShadowColour(0xFF000000u);
+    EXPECT_EQ(effects(label), (Effects{{0xFF000000u}, {0xFF000000u}}));
+    label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 20, 1.0f, false));
+    label.SetForegroundColour(0xFF10A040u);
+    label.SetFormatter(std::make_shared<UI::PlainTextFormatter>());
+    label.SetText(L"three");
+    EXPECT_EQ(effects(label), (Effects{{0xFF000000u}}));
+
+    label.SetOutlineColour(0xFF102030u);
+    EXPECT_EQ(effects(label), (Effects{{0xFF102030u}}));
+    std::unique_ptr<UI::Control> copy = label.Clone();
+    const auto& cloned = dynamic_cast<const UI::AdvancedLabel&>(*copy);
+    EXPECT_EQ(cloned.GetShadowColour(), 0xFF000000u);
+    EXPECT_EQ(cloned.GetOutlineColour(), 0xFF102030u);
+    ui.RootFrame().Children().Delete(&label);
+}
+
 // A label sized to its text on both axes keeps its measured size and lines only while its
 // text, wrap limit, font, style and scale stay: after each change (also one changed and
 // changed back, and several in a row) it shows what a label made with the change shows.
