@@ -681,7 +681,11 @@ void InGameState::ReturnToPreGame(const std::wstring& error)
 {
     // The text may belong to the session that ends below.
     const std::wstring text = error;
-    LogMessage(L"Left the instance: " + error, 0x2102, LogLevel::Warn);
+    // A leave the player asked for ends the session without an error: nothing went wrong.
+    if (error.empty())
+        LogMessage(L"Left the instance", 0x2102, LogLevel::Info);
+    else
+        LogMessage(L"Left the instance: " + error, 0x2102, LogLevel::Warn);
     App::GameStateManager& manager = *App::GameStateManager::Instance();
     const App::GameStatePtr preGame = manager.GetState(kPreGameStateName);
     // Popping runs OnExit, which ends the play session; a state that is not on the stack

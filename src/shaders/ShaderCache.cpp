@@ -228,6 +228,48 @@ CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables
     return shader;
 }
 
+std::string FormatShaderRequest(const ShaderRequest& request)
+{
+    std::string line = request.profile + ' ' + request.entry + ' ';
+    if (request.macros.empty()) line += '-';
+    bool first = true;
+    for (const auto& [name, value] : request.macros) {
+        if (!first) line += ',';
+        first = false;
+        line += name;
+        if (!value.empty()) line += '=' + value;
+    }
+    for (const std::string& fragment : request.fragments) line += ' ' + fragment;
+    return line;
+}
+
+std::optional<ShaderRequest> ParseShaderRequest(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (size_t at = 0; at <= line.size();) {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() < 4) return std::nullopt;
+    for (const std::string_view field : fields)
+        if (field.empty()) return std::nullopt;
+    ShaderRequest request{std::string(fields[0]), std::string(fields[1]), {}, {}};
+    if (fields[2] != "-") {
+        for (size_t at = 0; at <= fields[2].size();) {
+            const size_t end = std::min(fields[2].find(',', at), fields[2].size());
+            const std::string_view macro = fields[2].substr(at, end - at);
+            const size_t equals = macro.find('=');
+            if (macro.empty() || equals == 0) return std::nullopt;
+            request.macros[std::string(macro.substr(0, equals))] =
+                equals == std::string_view::npos ? std::string() : std::string(macro.substr(equals + 1));
+            at = end + 1;
+        }
+    }
+    for (size_t i = 3; i < fields.size(); ++i) request.fragments.emplace_back(fields[i]);
+    return request;
+}
+
 void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, const std::string& entry,
                         const std::vector<std::string>& fragmentNames, const std::string& profile,
                         ShaderReadyCallback ready)
@@ -244,6 +286,12 @@ void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, co
         }
     }
     ++system.cacheMisses;
+    // The prebuilt table should hold every shader the content draws with: a shader that
+    // misses it is loaded or compiled on the worker while its objects stay undrawn. The
+    // line is the request as the table's list takes it.
+    Utility::LogMessage(L"Shader missing from ShaderCache.dat: " +
+                            Platform::WideFromUtf8(FormatShaderRequest({profile, entry, macros, fragmentNames})),
+                        0x5D04, Utility::LogLevel::Debug);
     system.queue.Submit(key, entry, fragmentNames, macros, profile, std::move(ready));
 }
 

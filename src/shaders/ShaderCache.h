@@ -47,7 +47,10 @@ using ShaderReadyCallback = std::function<void(std::span<const uint8_t> code, Pl
 // LZ4 blocks.
 class ShaderCacheFile {
 public:
-    static constexpr uint32_t kMaxCodeSize = 8192;
+    // The most a record's 16-bit size can state: this platform's compiled code runs to
+    // 10 to 25 KB a shader, far past the 8 KB the table was first sized for, and a
+    // table that left those out held almost nothing the game draws with.
+    static constexpr uint32_t kMaxCodeSize = 65535;
     static constexpr uint32_t kRecordSize = 38;
 
     // Takes the file's bytes. Throws std::runtime_error "Bad header version for
@@ -60,7 +63,7 @@ public:
 
     // The code of the key (64 hexadecimal digits), decoded into this table's buffer
     // and valid until the next Find. Nothing for a key without a record, and for a
-    // record whose size exceeds 8192, whose offset lies past the data area, or whose
+    // record whose size exceeds kMaxCodeSize, whose offset lies past the data area, or whose
     // block does not decode to exactly its size.
     std::optional<std::span<const uint8_t>> Find(std::wstring_view key);
 
@@ -84,7 +87,7 @@ private:
 };
 
 // The bytes of a cache file holding the codes, each compressed as one LZ4 block. A
-// code above 8192 bytes is left out.
+// code above kMaxCodeSize bytes is left out.
 std::vector<uint8_t> BuildShaderCacheFile(const std::map<Utility::Sha256Digest, std::vector<uint8_t>>& codes);
 
 // Reads a cache table through the file opener (pack first, then disk); a file found
@@ -119,9 +122,25 @@ CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables
                                      const std::vector<std::string>& fragmentNames, const ShaderMacroTable& macros,
                                      const std::string& profile);
 
+// One shader request as a line of text: the profile, the entry, the macros (NAME or
+// NAME=VALUE, joined by ',', "-" for none) and the fragment names, separated by single
+// spaces. A request that misses the prebuilt table is logged in this form, and the
+// table's build compiles a list of them (Shaders/Programs.txt) beside the static sets.
+struct ShaderRequest {
+    std::string profile;
+    std::string entry;
+    ShaderMacroTable macros;
+    std::vector<std::string> fragments;
+};
+std::string FormatShaderRequest(const ShaderRequest& request);
+// The request of a line written by FormatShaderRequest; nothing for a line of another
+// shape (fewer than four fields, an empty name, a value without a name).
+std::optional<ShaderRequest> ParseShaderRequest(std::string_view line);
+
 // The renderer's one way to a shader: the key; on a cache-table hit the callback runs
-// at once; otherwise the request joins the pending job of its key or starts one, and
-// the callback runs in a later PollResults when the shader is ready.
+// at once; otherwise (logged at the debug level as "Shader missing from
+// ShaderCache.dat: " + the request's line) the request joins the pending job of its key
+// or starts one, and the callback runs in a later PollResults when the shader is ready.
 void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, const std::string& entry,
                         const std::vector<std::string>& fragmentNames, const std::string& profile,
                         ShaderReadyCallback ready);

@@ -6,6 +6,7 @@
 #include "shaders/ShaderKey.h"
 #include "shaders/ShaderSystem.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct StaticProgramShader {
     std::string profile;
     std::wstring key;
 };
+
+// The table keeps the static sets' shaders up to this size: their many combinations are
+// mostly never drawn, and the larger ones would make the table many times the pack's
+// size. The shaders the game is seen to ask for (Shaders/Programs.txt) are kept whatever
+// their size.
+inline constexpr uint32_t kStaticProgramCodeLimit = 8192;
 
 // Every distinct shader (by key) of the static sets' programs, in composition order.
 // Throws ShaderCompileError when a fragment is missing from the tables.

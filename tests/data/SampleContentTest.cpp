@@ -31,6 +31,8 @@ TableWriter IdAndText(const std::vector<std::pair<std::wstring, std::wstring>>& 
     return w;
 }
 
+// Code n is row n - 1: every code the loopback servers answer with has its row, the
+// closed connection (15) among them, so a player never reads a bare number.
 TableWriter SampleBackendErrors()
 {
     return IdAndText({{L"InvalidCredentials", L"The account name or password is not correct."},
@@ -38,7 +40,16 @@ TableWriter SampleBackendErrors()
                       {L"ServerFull", L"The servers are full. Please try again later."},
                       {L"NameTaken", L"That character name is already taken."},
                       {L"NameInvalid", L"That character name is not allowed."},
-                      {L"VersionMismatch", L"The client is out of date. Please restart to update."}});
+                      {L"VersionMismatch", L"The client is out of date. Please restart to update."},
+                      {L"CharacterNotFound", L"That character does not exist."},
+                      {L"TooManyCharacters", L"There is no room for another character on this account."},
+                      {L"AccountNameTaken", L"That account name is already taken."},
+                      {L"AccountNameInvalid", L"That account name is not allowed."},
+                      {L"EmailInvalid", L"That e-mail address is not valid."},
+                      {L"PasswordInvalid", L"That password is not allowed."},
+                      {L"LeagueInvalid", L"That league does not exist or its password is not correct."},
+                      {L"InstanceUnavailable", L"The area could not be reached. Please try again."},
+                      {L"ConnectionClosed", L"The connection to the server was closed."}});
 }
 
 TableWriter SampleGameConstants()
@@ -161,6 +172,10 @@ protected:
 TEST_F(InSampleContent, SamplesLoadThroughTheGetters)
 {
     EXPECT_EQ(GetBackendErrorText(3), L"The servers are full. Please try again later.");
+    // The codes the loopback servers answer with: a refused login, a refused name, the
+    // closed connection.
+    for (uint32_t code : {1u, 3u, 4u, 5u, 15u}) EXPECT_FALSE(GetBackendErrorText(code).starts_with(L"Error code")) << code;
+    EXPECT_EQ(GetBackendErrorText(15), L"The connection to the server was closed.");
     const TableHandle<GameConstants_Row> constants = GetGameConstantsTable(Default());
     EXPECT_EQ(ReadGameConstantValues(*constants).energyShieldRatioOfLife, 25);
     const TableHandle<Environments_Row> environments = GetEnvironmentsTable(Default());

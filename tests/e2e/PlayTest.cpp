@@ -50,7 +50,11 @@ constexpr int kCharacterKey = 0x43;
 constexpr int kInventoryKey = 0x49;
 constexpr int kScreenshotKey = 0x77;
 constexpr const char* kChatLine = "well met, beetle";
+constexpr const char* kSecondChatLine = "and farewell";
 constexpr const char* kScenePicture = "scene.png";
+// The map key (Tab) and the picture of the large map it shows over the scene.
+constexpr int kMapKey = 0x09;
+constexpr const char* kMapPicture = "map.png";
 
 // The key presses of a character (virtual-key code) as master lines.
 std::string Press(int key)
@@ -145,8 +149,12 @@ public:
         // On OpenGL the scene as it first stands, the monster pointed at, is drawn into
         // the run's folder, the highlight key (Alt) held so that the ground item's label
         // shows.
+        // Then the large map over it, centred on the character, and hidden again.
+        const fs::path mapPicture = scenePicture.parent_path() / kMapPicture;
         const std::string scene = gl ? "key 0,1,18\n" + Press(0x10) + "after WorldView\nshot " +
-                                           scenePicture.string() + "\nkey 0,0,18\n"
+                                           scenePicture.string() + "\nkey 0,0,18\n" + Press(kMapKey) +
+                                           Press(0x10) + "after WorldView\nshot " + mapPicture.string() + "\n" +
+                                           Press(kMapKey)
                                      : "";
         // The monster pointed at is outlined and fills the target frame.
         return Press(0x10) + "after WorldView\npoint-object " + kMonster + "\n" + scene +
@@ -171,7 +179,8 @@ public:
                Press(kInventoryKey) + "after ShownControls\nquery panels\n" +
                // The screenshot key, then a line in the chat: Enter opens the
                // chat's input, Enter sends what was typed.
-               Press(kScreenshotKey) + Press(0x0D) + "type " + kChatLine + "\n" + Press(0x0D);
+               Press(kScreenshotKey) + Press(0x0D) + "type " + kChatLine + "\n" + Press(0x0D) + Press(0x0D) +
+               "type " + kSecondChatLine + "\n" + Press(0x0D);
     }
     // The mouse on the monster, the skill key pressed once that frame's hover is known,
     // and a view once the blow has ended.
@@ -184,6 +193,7 @@ public:
     LoopbackRoad::Road* operator->() { return &*road_; }
     const std::string& Error() const { return road_.Error(); }
     fs::path ScenePicture() const { return road_.Work() / kScenePicture; }
+    fs::path MapPicture() const { return road_.Work() / kMapPicture; }
     void CloseAndFinish() { road_.CloseAndFinish(); }
     fs::path Screenshots() const { return road_.Work() / "documents" / "My Games" / "Duskreach" / "Screenshots"; }
 
@@ -243,8 +253,10 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
         ASSERT_TRUE(run->WaitFor(Program::Master, std::string("status Control \"") + query + " ", kStepMs))
             << run->Report();
     ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"panels ", kStepMs)) << run->Report();
-    const std::string echo = std::string("Chat: #Hero: ") + kChatLine;
-    ASSERT_TRUE(run->WaitFor(Program::Client, echo, kStepMs)) << run->Report();
+    // The world's echoes of the two chat lines, as the log names them.
+    const std::string echo = std::string("] #Hero: ") + kChatLine;
+    const std::string secondEcho = std::string("] #Hero: ") + kSecondChatLine;
+    ASSERT_TRUE(run->WaitFor(Program::Client, secondEcho, kStepMs)) << run->Report();
     run.CloseAndFinish();
 
     const std::string master = run->Output(Program::Master);
@@ -312,9 +324,19 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
         if (seen.empty() || seen.back() != panels(names)) seen.push_back(panels(names));
     EXPECT_EQ(seen, (std::vector<std::string>{"C", "CI", "I", ""})) << master;
 
-    // The chat line reached the world as it was typed, and its echo was shown once.
+    // The chat lines reached the world as they were typed, and each echo is one line of
+    // the client's log.
     EXPECT_NE(instance.find(std::string("\nchat 0 #") + kChatLine + "\n"), std::string::npos) << instance;
-    EXPECT_EQ(Count(run->Output(Program::Client), echo), 1u) << run->Report();
+    EXPECT_NE(instance.find(std::string("\nchat 0 #") + kSecondChatLine + "\n"), std::string::npos) << instance;
+    const std::string log = run->Output(Program::Client);
+    EXPECT_EQ(Count(log, echo), 1u) << run->Report();
+    EXPECT_EQ(Count(log, secondEcho), 1u) << run->Report();
+    EXPECT_EQ(Count(log, std::string("#Hero: ") + kChatLine), 1u) << run->Report();
+
+    // Every shader the entry, the outlined beetle, the blows and the panels drew with came
+    // from the prebuilt table: nothing was left to the compile worker while frames went
+    // out half drawn.
+    EXPECT_EQ(Count(log, "Shader missing from ShaderCache.dat"), 0u) << run->Report();
 
     // The screenshot key saved the picture of the view, at the window's size.
     const std::vector<uint8_t> png = TestSupport::ReadFileBytes(run.Screenshots() / "screenshot-0000.png");
@@ -383,6 +405,13 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
                 if (low > 150 && high - low <= 4) ++text;
             }
         EXPECT_GT(text, 60u);
+
+        // The large map over the same scene: the explored ground drawn around the
+        // character, whose marker stands at the middle of the view, with the area's lines
+        // at the right.
+        EXPECT_TRUE(TestSupport::MatchesGolden(run.MapPicture(),
+                                               TestSupport::SourceDir() / "tests/golden/play-map-1024x768.png", 16,
+                                               0.99));
     }
 }
 

@@ -36,6 +36,8 @@ constexpr const char* kSeed = "7";
 constexpr const char* kExploredFile = "23a91b23abb7cecac85f3f2fd2aa27fde924f27a2d95fbf379d2d3f92ccecfc9";
 // The text of backend error 3 in the sample content.
 constexpr const char* kServersFull = "The servers are full. Please try again later.";
+// The sample pack's text of code 15, a connection the server closed.
+constexpr const char* kConnectionClosed = "The connection to the server was closed.";
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then)
 {
@@ -308,9 +310,9 @@ TEST_P(InstanceCloses, FailTheSessionOnceAndReturnToThePreGameState)
     instance.resize(GetParam());
     RoadRun road(LoopbackRoad::LoginRoad(), instance);
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
-    ASSERT_TRUE(road->WaitFor(Program::Client, "Error code 15", kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, kConnectionClosed, kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
-    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Error code 15"), 1u) << road->Report();
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), kConnectionClosed), 1u) << road->Report();
     // The player stood in the area only when the server got as far as naming it.
     EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Master), "status EnteredInstance "), GetParam() >= 2 ? 1u : 0u)
         << road->Report();
@@ -335,7 +337,7 @@ TEST_P(LoginCloses, AreHeardOnceAndEndTheLogin)
     login.resize(GetParam());
     RoadRun road(login, {"await-close"});
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
-    const std::string disconnected = "Disconnected from login server: Error code 15";
+    const std::string disconnected = std::string("Disconnected from login server: ") + kConnectionClosed;
     ASSERT_TRUE(road->WaitFor(Program::Client, disconnected, kStepMs)) << road->Report();
     EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
     const std::string log = road->Output(Program::Client);
@@ -491,7 +493,8 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
                  "key 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Instance, "chat 0 #hello", kStepMs)) << road->Report();
-    ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();
-    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Chat: "), 1u) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "] #Echo: #hello", kStepMs)) << road->Report();
+    // One log line per chat line.
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "#hello"), 1u) << road->Report();
     CloseAndExpectCleanEnds(*road);
 }

@@ -80,12 +80,12 @@ TEST_F(SampleItemArt, EachBaseItemShowsItsOwnIconModelAndSound)
         const ItemArtHandle art = render->GetArtHandle();
         ASSERT_TRUE(art);
         EXPECT_EQ(art->Details().ImagePath(), L"Art/2DArt/Items/Sample/" + look + L".dds");
-        // The icon is 32 texels a cell.
+        // The icon is 32 texels a cell; a flask's holds its glass, inside and liquid side by side.
         Platform::D3DXIMAGE_INFO info{};
         const auto bytes = TestSupport::ReadFileBytes(Platform::Utf8FromWide(art->Details().ImagePath()));
         ASSERT_EQ(Platform::D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), &info),
                   Platform::D3D_OK);
-        EXPECT_EQ(info.Width, 32 * c.width);
+        EXPECT_EQ(info.Width, 32 * c.width * (look == L"SmallLifeFlask" ? 3 : 1));
         EXPECT_EQ(info.Height, 32 * c.height);
         ASSERT_TRUE(render->Sound());
         EXPECT_EQ(render->Sound()->Name(), L"Audio/Sound Effects/ItemSounds/item_drop_small.ogg");

@@ -72,7 +72,7 @@ TEST(Dkritem, DescribesTheSampleItems)
          "Str: 8\nDex: 8 (unmet)\n"},
         {flask, {},
          "Rarity: Normal\nSmall Life Flask\n--------\nRecovers 70 Life over 6 Seconds\n"
-         "Consumes 7 of 21 Charges on use\nCurrently has 14 Charges\n--------\nRequirements:\nLevel: 2 (unmet)\n"},
+         "Consumes 1 of 3 Charge on use\nCurrently has 14 Charges\n--------\nRequirements:\nLevel: 2 (unmet)\n"},
     };
     for (const auto& c : cases) {
         const auto run = Dkritem(Describe(c.hex, c.options));

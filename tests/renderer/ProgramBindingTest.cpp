@@ -77,7 +77,7 @@ TEST(ShaderPrograms, ShadersArriveFromTheWorkerAndLateOnesForADestroyedProgramAr
     ShaderProgram::OnDeviceEvent(Resource::DeviceEventKind::Destroyed, &program, nullptr);
     ASSERT_TRUE(PollUntil(system, [&] { return system.queue.PendingJobs() == 0; }));
     EXPECT_FALSE(program.Ready());
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.Reported().empty());
 }
 
 TEST(ShaderPrograms, AShaderSystemMadeAfterAnotherWentGetsReadyProgramsFromTheStore)
@@ -149,7 +149,7 @@ TEST(ShaderPrograms, AShaderSystemMadeAfterAnotherWentGetsReadyProgramsFromTheSt
             }
         }
         if (held) kept.Release();
-        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_TRUE(log.Reported().empty());
     }
 }
 

@@ -205,7 +205,7 @@ TEST(SampleShaderContent, EveryIdADrawCallBindsHasAHandleInItsProgram)
 }
 
 // A warm start: with the committed table and an empty disk cache, the static programs'
-// shaders are found at once except those left out of the table for their size; after
+// shaders are found at once except those the table leaves out for their size; after
 // a fragment file changes, the shaders that use its fragments miss and no others change.
 TEST(SampleShaderContent, AWarmStartCompilesOnlyWhatTheTableLeftOutOrWhatChanged)
 {
@@ -250,7 +250,7 @@ TEST(SampleShaderContent, AWarmStartCompilesOnlyWhatTheTableLeftOutOrWhatChanged
         if (!request.hit && checked++ < 12) {
             const StaticProgramShader& s = request.shader;
             EXPECT_GT(CompileShader(tables, s.entry, s.fragments, s.macros, s.profile)->Bytes().size(),
-                      ShaderCacheFile::kMaxCodeSize)
+                      kStaticProgramCodeLimit)
                 << id;
         }
     }

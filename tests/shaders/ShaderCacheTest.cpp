@@ -91,6 +91,30 @@ TEST(ShaderKey, EditingOneFileChangesExactlyItsUsersKeys)
     EXPECT_NE(before[2], after[2]);
 }
 
+// A request's line (as the client logs a table miss and the table's list holds it) reads
+// back as the same request; lines of another shape read as nothing.
+TEST(ShaderRequest, ALineReadsBackAsItsRequestAndOtherShapesAsNothing)
+{
+    const ShaderRequest requests[] = {
+        {"ps_3_0", "fixed_sd_lighting_pixel", {{"OPAQUE", ""}, {"SHADOW_MAPPING", ""}}, {"basic_texture", "output"}},
+        {"vs_2_0", "decal_vertex", {}, {"projection"}},
+        {"vs_3_0", "trail_vertex", {{"LEVEL", "2"}}, {"a", "b", "c"}},
+    };
+    for (const ShaderRequest& request : requests) {
+        const std::string line = FormatShaderRequest(request);
+        const std::optional<ShaderRequest> read = ParseShaderRequest(line);
+        ASSERT_TRUE(read) << line;
+        EXPECT_EQ(read->profile, request.profile) << line;
+        EXPECT_EQ(read->entry, request.entry) << line;
+        EXPECT_EQ(read->macros, request.macros) << line;
+        EXPECT_EQ(read->fragments, request.fragments) << line;
+    }
+    EXPECT_EQ(FormatShaderRequest(requests[1]), "vs_2_0 decal_vertex - projection");
+    for (const char* bad : {"", "ps_3_0 entry -", "ps_3_0  entry - a", "ps_3_0 entry =1 a", "ps_3_0 entry A,,B a",
+                            "ps_3_0 entry - a "})
+        EXPECT_FALSE(ParseShaderRequest(bad)) << bad;
+}
+
 TEST(ShaderCacheFile, FindsExactlyItsKeysAndEachResultStaysUntilTheNextFind)
 {
     std::map<Utility::Sha256Digest, std::vector<uint8_t>> codes;
@@ -98,13 +122,14 @@ TEST(ShaderCacheFile, FindsExactlyItsKeysAndEachResultStaysUntilTheNextFind)
         Utility::Sha256Digest key = Utility::Sha256(&i, 1);
         codes[key] = Code(100 + 900 * i, i);
     }
-    codes[Utility::Sha256("big", 3)] = Code(8193, 9);  // too big: left out
+    codes[Utility::Sha256("large", 5)] = Code(24000, 7);  // as large as this platform's shaders run
+    codes[Utility::Sha256("big", 3)] = Code(65536, 9);    // past what a record states: left out
     ShaderCacheFile table(BuildShaderCacheFile(codes), L"ShaderCache.dat");
-    EXPECT_EQ(table.Count(), 5u);
+    EXPECT_EQ(table.Count(), 6u);
 
     for (const auto& [key, code] : codes) {
         const auto found = table.Find(Hex(key));
-        if (code.size() > 8192) {
+        if (code.size() > ShaderCacheFile::kMaxCodeSize) {
             EXPECT_FALSE(found);
             continue;
         }
@@ -176,13 +201,10 @@ TEST(ShaderCacheFile, DamagedFilesMissOrFailClearlyAndNeverReadOutside)
         std::vector<uint8_t> file;
     };
     std::vector<uint8_t> truncated(block.begin(), block.begin() + static_cast<long>(block.size() / 2));
-    std::vector<uint8_t> padded = block;
-    padded.resize(padded.size() + 9000, 0);
     const Case cases[] = {
         {"negative count", HandMade(2, -1, 0, 300, block)},
         {"records past the end", HandMade(2, 2, 0, 300, block)},
         {"offset past the data", HandMade(2, 1, static_cast<uint32_t>(block.size() + 1), 300, block)},
-        {"size 8193", HandMade(2, 1, 0, 8193, padded)},
         {"truncated block", HandMade(2, 1, 0, 300, truncated)},
         {"size larger than the block", HandMade(2, 1, 0, 301, block)},
     };

@@ -97,6 +97,14 @@ public:
         const std::lock_guard lock(mutex_);
         return lines_;
     }
+    // The lines above the debug level.
+    std::vector<std::pair<Utility::LogLevel, std::wstring>> Reported()
+    {
+        std::vector<std::pair<Utility::LogLevel, std::wstring>> kept;
+        for (auto& line : Lines())
+            if (line.first != Utility::LogLevel::Debug) kept.push_back(std::move(line));
+        return kept;
+    }
 
 private:
     std::mutex mutex_;

@@ -179,6 +179,11 @@ TEST(ShaderSystem, CompilesOnTheWorkerWritesTheDiskCacheAndLoadsFromItNextTime)
     Delivery first;
     GetOrCompileShader({{"OPAQUE", ""}}, system, "mesh_pixel", fragments, "ps_3_0", Record(first));
     EXPECT_EQ(first.calls, 0);  // nothing waits for the compiler
+    // The miss is logged as the request the table's list would take.
+    const auto missed = log.Lines();
+    ASSERT_EQ(missed.size(), 1u);
+    EXPECT_EQ(missed[0].first, Utility::LogLevel::Debug);
+    EXPECT_EQ(missed[0].second, L"Shader missing from ShaderCache.dat: ps_3_0 mesh_pixel OPAQUE coloured");
     ASSERT_TRUE(PollUntil(system.queue, [&] { return system.queue.PendingJobs() == 0; }));
     ASSERT_EQ(first.calls, 1);
     EXPECT_TRUE(first.tintFound);
@@ -196,7 +201,7 @@ TEST(ShaderSystem, CompilesOnTheWorkerWritesTheDiskCacheAndLoadsFromItNextTime)
     ASSERT_TRUE(PollUntil(system.queue, [&] { return system.queue.PendingJobs() == 0; }));
     EXPECT_EQ(second.calls, 1);
     EXPECT_EQ(second.code, first.code);
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.Reported().empty());
 
     // A truncated entry is deleted with a critical line and compiled again.
     system.fragments.at("coloured").body = " colour = float4(uv, 0, 1) * tint; ";
@@ -209,7 +214,7 @@ TEST(ShaderSystem, CompilesOnTheWorkerWritesTheDiskCacheAndLoadsFromItNextTime)
     EXPECT_EQ(third.calls, 1);
     EXPECT_EQ(third.code, first.code);
     EXPECT_EQ(TestSupport::ReadFileBytes(entry), first.code);
-    const auto lines = log.Lines();
+    const auto lines = log.Reported();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].first, Utility::LogLevel::Crit);
     EXPECT_EQ(lines[0].second, L"Deleting corrupt shader from the shader cache with key " + key);
@@ -228,7 +233,7 @@ TEST(ShaderSystem, ACompileErrorEndsTheJobWithTheEntryNameAndWritesNoEntry)
                  ShaderCompileError);
     ASSERT_TRUE(PollUntil(system.queue, [&] { return system.queue.PendingJobs() == 0; }));
     EXPECT_EQ(delivery.calls, 0);
-    const auto lines = log.Lines();
+    const auto lines = log.Reported();
     ASSERT_EQ(lines.size(), 1u);
     const std::wstring prefix = L"Shader compile error. Some objects may not be drawn: bad_pixel: ";
     EXPECT_EQ(lines[0].second.substr(0, prefix.size()), prefix);

@@ -219,10 +219,10 @@ private:
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "drop", "stash", "pvp",
                                                 "chat", "instances", "vote", "social", "world", "trade", "passive",
                                                 "passive-far", "party", "public-parties", "ingame",
-                                                "ingame-hud", "ingame-passive"};
+                                                "ingame-hud", "ingame-passive", "ingame-skill"};
     return names;
 }
 
@@ -245,7 +245,8 @@ void Draw(Device& device, const std::string& name)
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     // The scenes of the in-game layout stand in the game's own units (the settings' base
     // resolution); the widget scenes on a layout of their own.
-    if (name != "confirmation" && !name.starts_with("ingame")) ui.SetBaseResolution(1920, LayoutHeight(name));
+    if (name != "confirmation" && name != "drop" && !name.starts_with("ingame"))
+        ui.SetBaseResolution(1920, LayoutHeight(name));
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
     DefineHudArt();
     DefineSkin();
@@ -282,18 +283,24 @@ void Draw(Device& device, const std::string& name)
         } else if (name.starts_with("ingame")) {
             inGameScene = BuildInGameScene(root, name == "ingame-hud"       ? InGameView::Hud
                                                  : name == "ingame-passive" ? InGameView::Passive
+                                                 : name == "ingame-skill"   ? InGameView::SkillPopup
                                                                             : InGameView::Panels);
-        } else if (name == "confirmation") {
+        } else if (name == "confirmation" || name == "drop") {
             // The in-game layout and its owner; the shared confirmation window asks its
-            // question over the dimmed backdrop, the action on the right.
+            // question over the dimmed backdrop, the action on the right: a long one, or
+            // the short question of dropping a socketed item, which leaves the window at
+            // its least width.
             if (!root.LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("the in-game layout does not load");
             parts = std::make_unique<HudTest::StubPanels>();
             state = std::make_unique<HudTest::StubState>();
             inGame = std::make_unique<UI::InGameUI>(*state, root, *parts);
             root.GetRootFrame()->SetBackgroundColour(0xFF70A0D0u);
             auto* window = static_cast<UI::ConfirmationWindow*>(inGame->Window(UI::HudWindow::Confirmation));
-            window->Show(L"Destroy Item", L"Are you sure you want to destroy the item on your cursor?", L"Destroy",
-                         L"Keep", false, nullptr);
+            if (name == "drop")
+                window->Show(L"Drop item with gem in it?", L"", L"Drop", L"Keep", false, nullptr);
+            else
+                window->Show(L"Destroy Item", L"Are you sure you want to destroy the item on your cursor?",
+                             L"Destroy", L"Keep", false, nullptr);
         } else if (name == "pvp") {
             AddPvpScene(top);
         } else if (name == "chat") {

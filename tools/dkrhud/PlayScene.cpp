@@ -36,6 +36,8 @@
 #include "objects/types/ComponentLookup.h"
 #include "stats/SortedStatList.h"
 #include "ui/ControlTypes.h"
+#include "ingameui/hud/SkillIcon.h"
+#include "ingameui/hud/SkillsBar.h"
 #include "ui/UIRoot.h"
 #include "ui/ImageReference.h"
 #include "ui/controls/ClickableFrame.h"
@@ -298,6 +300,15 @@ struct InGameScene {
             auto* map = dynamic_cast<UI::ClickableFrame*>(ui->MenuButton(L"mapButton"));
             if (map == nullptr) throw std::runtime_error("the in-game layout has no map button");
             map->Clicked.Invoke(map);
+        }
+        if (view == InGameView::SkillPopup) {
+            auto* bar = dynamic_cast<UI::SkillsBar*>(ui->Window(UI::HudWindow::SkillsBar));
+            if (bar == nullptr) throw std::runtime_error("the in-game UI has no skills bar");
+            UI::Control* icon = bar->Slot(UI::SkillsBar::kMouseSlots + 1).icon;
+            if (icon == nullptr) throw std::runtime_error("the skills bar has no slot for W");
+            const UI::RectF slot = icon->GetScreenRect();
+            root.SetMousePosition({(slot.left + slot.right) / 2.0f, (slot.top + slot.bottom) / 2.0f});
+            icon->ShowTooltip(true);
         }
         if (view != InGameView::Panels) return;
         ui->OpenPanel(ui->Panel(UI::HudPanel::Character), false);

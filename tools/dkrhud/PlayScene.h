@@ -21,8 +21,9 @@ struct InGameScene;
 std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top);
 // What the in-game scenes show: the character and inventory panels with the chat open
 // ("ingame"), the HUD with the large map open ("ingame-hud"), the passive panel
-// ("ingame-passive").
-enum class InGameView { Panels, Hud, Passive };
+// ("ingame-passive"), the HUD with the pop-up of the skill on W, the slot beside the mana
+// orb, shown as the pointer over it shows it ("ingame-skill").
+enum class InGameView { Panels, Hud, Passive, SkillPopup };
 // The in-game layout loaded into the root and the in-game UI built over it in play; the
 // UI and what it shows live as long as the returned object.
 std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root, InGameView view);

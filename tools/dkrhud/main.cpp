@@ -2,7 +2,7 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame|ingame-hud|ingame-passive [--size WxH] --screenshot FILE   a HUD picture (reads the sample content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|drop|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame|ingame-hud|ingame-passive|ingame-skill [--size WxH] --screenshot FILE   a HUD picture (reads the sample content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (reads the sample content)
 //   dkrhud walk [--pack PACK] --script FILE [--png DIR]   the client in the area against the loopback servers
@@ -62,8 +62,8 @@ const Tools::ToolUsage Usage("dkrhud", {
     {"orb M FLAT PCT V H TRIMW", "the reservation and the cuts of an orb"},
     {"exp TOTAL... [--levels FILE] [--pack PACK]", "level, thresholds and percent text of experience totals"},
     {"timer SECONDS...", "a buff's timer text"},
-    {"scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|"
-     "public-parties|ingame|ingame-hud|ingame-passive [--size WxH] --screenshot FILE",
+    {"scene orbs|bottom-bar|play|confirmation|drop|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|"
+     "public-parties|ingame|ingame-hud|ingame-passive|ingame-skill [--size WxH] --screenshot FILE",
      "a HUD picture"},
     {"labels SCRIPT", "world-object labels moved apart, after every layout line"},
     {"slots --screen W H --base BW BH SCRIPT", "the in-game UI's panel slots, line by line"},

@@ -36,14 +36,27 @@ def ring(colour, size):
     return paint
 
 
+def gem(colour):
+    """A socketed gem: a cut stone of the socket's colour made lighter, with a dark edge and
+    a white glint, so that a filled socket reads apart from an empty one."""
+    light = 0xFF000000 | (((colour & 0xFEFEFE) >> 1) + 0x7F7F7F) & 0xFFFFFF
+    edge = {(2, 0), (1, 1), (3, 1), (0, 2), (4, 2), (1, 3), (3, 3), (2, 4)}
+    def paint(bx, by):
+        if (bx, by) in edge:
+            return 0xFF101010
+        if (bx, by) == (2, 1):
+            return 0xFFFFFFFF
+        return light if abs(bx - 2) + abs(by - 2) < 2 else CLEAR
+    return paint
+
+
 def regions():
     """(name, x, y, w, h, painter): painter(bx, by) the colour of a block, or CLEAR."""
     out = []
     for i, (word, colour) in enumerate(COLOURS):
         out.append((ITEMS + "Socket" + word, i * 32, 0, 32, 32, ring(colour, 32)))
         dark = 0xFF000000 | ((colour >> 1) & 0x7F7F7F)
-        out.append((ITEMS + "ActiveSocketed" + word, i * 24, 32, 20, 20,
-                    lambda bx, by, c=colour: c if 0 < bx < 4 and 0 < by < 4 else CLEAR))
+        out.append((ITEMS + "ActiveSocketed" + word, i * 24, 32, 20, 20, gem(colour)))
         out.append((ITEMS + "SupportSocketed" + word, i * 24, 56, 20, 20,
                     lambda bx, by, d=dark: d if (bx + by) % 2 == 0 else CLEAR))
     out.append((ITEMS + "SocketConnection", 128, 0, 24, 8, lambda bx, by: 0xFFD8B060))

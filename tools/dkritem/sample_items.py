@@ -5,7 +5,8 @@ currency row, the blade's weapon and requirement rows, the cap's armour row, the
 flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the plain look
 (key 0) and each base item's own look after it (keys 1 to 6), which every item of the
 type starts with: its picture in the item grids (an art file naming a DXT1 icon of flat
-4 x 4 blocks, 32 texels a cell, under Art/2DArt/Items/Sample), its model on the ground
+4 x 4 blocks, 32 texels a cell, under Art/2DArt/Items/Sample; the flask's three such
+pictures side by side: glass, inside and liquid), its model on the ground
 (a few boxes in one colour under Art/Models/Items/Sample) and the sound of placing it
 (Data/SoundEffects.dat row 2; the flask's drinking sound is row 3, both rows written by
 the sample table writer of tests/data); and the gem stat description files: the skill
@@ -64,6 +65,7 @@ ITEMS = [
 STEEL, RUST, GOLD, WOOD = 0xFFB8B8C0, 0xFF8A5A38, 0xFFD0A030, 0xFF5A3A20
 LEATHER, STITCH, GEM, GEM_LIGHT = 0xFF8A5A30, 0xFF5A3818, 0xFF2050D0, 0xFF80B0FF
 PAPER, PAPER_EDGE, SEAL, GLASS, LIFE = 0xFFE8D8A8, 0xFFB0986A, 0xFFB02020, 0xFFA0C0C8, 0xFFD02020
+DARK_GLASS = 0xFF182028
 RED_GEM, RED_GEM_LIGHT = 0xFFC02828, 0xFFFF9080
 
 
@@ -118,18 +120,31 @@ def scroll_icon(bx, by):
 
 
 def flask_icon(bx, by):
-    """8 x 16 blocks: a cork, a narrow neck and a round glass body full of red."""
+    """Three columns of 8 x 16 blocks, as a flask's art is cut (the in-game layout's
+    $flask_* constants: 32 wide, bottom 64, the liquid 32 high ending 8 above the bottom):
+    the glass (a cork, a narrow neck and the outline of a round body, clear inside), the
+    dark inside drawn behind it, and the red liquid that fills the body (block rows 6 to
+    13), cut to the charges left."""
+    column, x = divmod(bx, 8)
+    inside = 1 <= x <= 6 and 6 <= by <= 13
+    if column == 1:
+        return DARK_GLASS if inside else None
+    if column == 2:
+        return LIFE if inside else None
     if by == 1:
-        return WOOD if bx in (3, 4) else None
+        return WOOD if x in (3, 4) else None
     if by in (2, 3, 4):
-        return GLASS if bx in (3, 4) else None
+        return GLASS if x in (3, 4) else None
     if 5 <= by <= 14:
-        if bx in (0, 7) and by in (5, 14):
+        if x in (0, 7) and by in (5, 14):
             return None
-        if bx in (0, 7) or by in (5, 14):
+        if x in (0, 7) or by in (5, 14):
             return GLASS
-        return LIFE if by >= 7 else GLASS
     return None
+
+
+# Columns of a look's art: a flask's art holds its glass, inside and liquid side by side.
+COLUMNS = {"SmallLifeFlask": 3}
 
 
 # Each item's look: (identity Id, icon painter, ground model boxes (x0, x1, y0, y1, z0, z1)
@@ -169,14 +184,15 @@ def write_looks(items):
     ground_model("Plain", [(-10, 10, -8, 8, -10, 0)], 0xFF807870)
     for path, _, _, width, height, *_ in items:
         name, paint, boxes, colour = LOOKS[path]
+        columns = COLUMNS.get(name, 1)
         cells = {}
         for by in range(height * 8):
-            for bx in range(width * 8):
+            for bx in range(width * 8 * columns):
                 c = paint(bx, by)
                 if c is not None:
                     cells[(bx, by)] = rgb565(c)
         (ROOT / ICONS).mkdir(parents=True, exist_ok=True)
-        write_dds(f"{ICONS}/{name}.dds", width * 32, height * 32, cells)
+        write_dds(f"{ICONS}/{name}.dds", width * 32 * columns, height * 32, cells)
         (ROOT / f"{ICONS}/{name}.art").write_bytes(text_file(["version 1", f'image "{ICONS}/{name}.dds"', "0"]))
         ground_model(name, boxes, colour)
     sounds = ROOT / "Audio/Sound Effects/ItemSounds"
@@ -302,7 +318,8 @@ def main() -> None:
 
     charges = Table(12)
     row = charges.row()
-    struct.pack_into("<Iii", row, 0, charges.text(FLASK), 21, 7)
+    # Three drinks of one charge each, as the loopback world fills and takes them.
+    struct.pack_into("<Iii", row, 0, charges.text(FLASK), 3, 1)
     charges.write("ComponentCharges.dat")
 
     # The plain look: Id "Plain", no files, no sound, key 0; then each item's own, keyed

@@ -6,7 +6,8 @@
 //   dkrshader hlsl DIR ENTRY FRAGMENT...     the HLSL written for the fragments
 //   dkrshader compile-all DIR [--sm2]        compiles the static sets' programs: "compiled N failed F",
 //                                            then "failed PROGRAM <first error line>" for each failure
-//   dkrshader cache build DIR OUT            the cache table of those programs (both shader models):
+//   dkrshader cache build DIR OUT            the cache table of those programs (both shader models)
+//                                            and of the requests DIR/Shaders/Programs.txt lists:
 //                                            "entries N bytes B skipped S"
 //   dkrshader features                       "feature NAME 0x<set hash> FLAGS FORCED ORDER" for
 //                                            each registered effect feature (FORCED "-" when none)
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -149,6 +151,27 @@ int CompileAll(const std::string& dir, bool shaderModel2)
     return failures.empty() ? 0 : 1;
 }
 
+// The list of shader requests beside the fragment files: one line each as the client
+// logs a request the table misses ("#" starts a comment line); no file is no list.
+constexpr const char* kProgramList = "Shaders/Programs.txt";
+
+std::vector<Renderer::ShaderRequest> ReadProgramList(const std::string& path)
+{
+    std::vector<Renderer::ShaderRequest> requests;
+    std::ifstream in(path);
+    if (!in) return requests;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::optional<Renderer::ShaderRequest> request = Renderer::ParseShaderRequest(line);
+        if (!request) throw std::runtime_error(path + " line " + std::to_string(number) + " is not a shader request");
+        requests.push_back(std::move(*request));
+    }
+    return requests;
+}
+
 int CacheBuild(const std::string& dir, const std::string& out)
 {
     const std::filesystem::path target = std::filesystem::absolute(out);
@@ -157,24 +180,34 @@ int CacheBuild(const std::string& dir, const std::string& out)
     Renderer::LoadFragmentFiles(system);
     std::map<Utility::Sha256Digest, std::vector<uint8_t>> codes;
     size_t skipped = 0;
-    for (bool shaderModel3 : {true, false}) {
-        for (const Renderer::StaticProgramShader& shader : Renderer::StaticProgramShaders(system, shaderModel3)) {
-            const auto code =
-                Renderer::CompileShader(system, shader.entry, shader.fragments, shader.macros, shader.profile);
-            const std::span<const uint8_t> bytes = code->Bytes();
-            if (bytes.size() > Renderer::ShaderCacheFile::kMaxCodeSize) {
-                // Left to the disk cache; said once per shader.
-                std::cerr << "skipped " << shader.entry << ' ' << shader.profile << ' ' << bytes.size() << " bytes\n";
-                ++skipped;
-                continue;
-            }
-            Utility::Sha256Digest key{};
-            std::vector<uint8_t> keyBytes;
-            Platform::BytesFromHex(Platform::Utf8FromWide(shader.key), keyBytes);
-            std::copy_n(keyBytes.begin(), std::min(keyBytes.size(), key.size()), key.begin());
-            codes.emplace(key, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const auto add = [&](const std::string& entry, const std::vector<std::string>& fragments,
+                         const Renderer::ShaderMacroTable& macros, const std::string& profile,
+                         const std::wstring& keyText, uint32_t limit) {
+        Utility::Sha256Digest key{};
+        std::vector<uint8_t> keyBytes;
+        Platform::BytesFromHex(Platform::Utf8FromWide(keyText), keyBytes);
+        std::copy_n(keyBytes.begin(), std::min(keyBytes.size(), key.size()), key.begin());
+        if (codes.contains(key)) return;
+        const auto code = Renderer::CompileShader(system, entry, fragments, macros, profile);
+        const std::span<const uint8_t> bytes = code->Bytes();
+        if (bytes.size() > limit) {
+            // Left to the disk cache; said once per shader.
+            std::cerr << "skipped " << entry << ' ' << profile << ' ' << bytes.size() << " bytes\n";
+            ++skipped;
+            return;
         }
-    }
+        codes.emplace(key, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    };
+    for (bool shaderModel3 : {true, false})
+        for (const Renderer::StaticProgramShader& shader : Renderer::StaticProgramShaders(system, shaderModel3))
+            add(shader.entry, shader.fragments, shader.macros, shader.profile, shader.key,
+                Renderer::kStaticProgramCodeLimit);
+    // The shaders the game asks for beyond the static sets' (the scene's lights and
+    // features, the objects' own parameters), as its log names them.
+    for (const Renderer::ShaderRequest& request : ReadProgramList(kProgramList))
+        add(request.entry, request.fragments, request.macros, request.profile,
+            Renderer::ComputeShaderKey(system, request.fragments, request.macros, request.profile),
+            Renderer::ShaderCacheFile::kMaxCodeSize);
     const std::vector<uint8_t> file = Renderer::BuildShaderCacheFile(codes);
     if (!Platform::ReplaceFile(target.wstring(), file)) throw std::runtime_error("Unable to write " + out);
     std::cout << "entries " << codes.size() << " bytes " << file.size() << " skipped " << skipped << '\n';

@@ -99,7 +99,9 @@ def area_row(areas, area_id, name, key, topologies, act=0, town=False, waypoint=
     struct.pack_into("<I", row, 63, areas.text(""))
     areas.list(row, 71, topologies)
     struct.pack_into("<I", row, 79, NONE)
-    struct.pack_into("<II", row, 83, NONE, 0)
+    # Every sample area is of the first difficulty (Data/Difficulties.dat's "Standard",
+    # tools/dkrsocial/sample_world.py): the large map's information names it.
+    struct.pack_into("<II", row, 83, 0, 0)
     struct.pack_into("<BB", row, 91, int(team_mode), int(party_only))
     areas.list(row, 107, [])
     areas.list(row, 115, [])

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample user interface art: one A8R8G8B8 DDS atlas,
 Art/2DArt/UIImages/SampleAtlas.dds, holding every image the standard controls ask for
-as a region of one flat colour (shades as a ramp of black opacity), and the image
+as a region of one flat colour (shades as a ramp of black opacity; the check boxes drawn
+as a well, ticked or empty), and the image
 definition file that names each region, Metadata/UI/ImageDefinitions.txt (UTF-16LE with
 a byte-order mark: a quoted name, the quoted atlas path and the inclusive bounds left,
 top, right, bottom). Run from the repository root; the output is committed."""
@@ -66,6 +67,29 @@ def colour(name: str) -> int:
     return 0xFF000000 | (0x40 + digest[0] % 0xA0) << 16 | (0x40 + digest[1] % 0xA0) << 8 | (0x40 + digest[2] % 0xA0)
 
 
+def check_box(ticked: bool):
+    """A check box: a light rim around a dark well and, when ticked, a bright tick
+    across the well, so that the two read apart whatever colour the names give."""
+    def paint(x: int, y: int, w: int, h: int) -> int:
+        if x in (0, w - 1) or y in (0, h - 1):
+            return 0xFFB0B0B0
+        if x in (1, w - 2) or y in (1, h - 2):
+            return 0xFF303030
+        if ticked:
+            # Two strokes three texels thick: down from the left to the bottom third, then
+            # up to the top right.
+            down = y - h // 2 - (x - 5)
+            up = (h - 7) - y - (x - 10)
+            if 5 <= x <= 10 and 0 <= down <= 2 and y < h - 4 or 9 <= x <= w - 5 and 0 <= up <= 2 and y >= 4:
+                return 0xFF40E040
+        return 0xFF181818
+    return paint
+
+
+# Drawn in place of a flat colour: (name under the prefix) -> paint(x, y, w, h).
+PAINTED = {"Buttons/CheckBoxChecked": check_box(True), "Buttons/CheckBoxUnchecked": check_box(False)}
+
+
 def shade(row: int, height: int) -> int:
     """Black whose opacity grows from clear at the top row to 0xC0 at the bottom one."""
     return (0xC0 * row // max(height - 1, 1)) << 24
@@ -104,6 +128,9 @@ def main() -> None:
     lines = []
     for name, x, y, w, h in regions:
         for row in range(y, y + h):
+            if name in PAINTED:
+                pixels[row * SIZE + x:row * SIZE + x + w] = [PAINTED[name](c, row - y, w, h) for c in range(w)]
+                continue
             c = shade(row - y, h) if name in SHADES else colour(name)
             pixels[row * SIZE + x:row * SIZE + x + w] = [c] * w
         full = name if name in BARE else PREFIX + name

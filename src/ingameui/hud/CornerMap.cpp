@@ -140,7 +140,8 @@ void CornerMap::SetArea(Network::InstanceSession* session)
         if (const Data::RowRef<Data::WorldAreas_Row> area = world.AreaRow()) {
             areaName_->SetText(std::wstring(area->Name));
             const Data::RowRef<Data::Difficulties_Row> difficulty = Game::GetAreaDifficultyRef(*area);
-            difficulty_->SetText((difficulty ? std::wstring(difficulty->Id) : std::wstring()) + L" Difficulty");
+            // An area that names no difficulty has no line for it, rather than a bare word.
+            difficulty_->SetText(difficulty ? std::wstring(difficulty->Id) + L" Difficulty" : std::wstring());
             monsterLevel_->SetText(area->IsTown ? std::wstring() : L"Monster Level: " + FormatNumber(area->MonsterLevel));
             league_->SetText(session->LeagueName() + L" League");
 

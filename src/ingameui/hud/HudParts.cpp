@@ -1,6 +1,7 @@
 // The HUD owner's default parts: the panels of their kinds and plain frames for the
 // windows whose classes come later.
 #include "ingameui/hud/HudParts.h"
+#include "ingameui/hud/InGameUI.h"
 
 #include "actions/Skill.h"
 #include "ingameui/hud/SkillSlotChooser.h"
@@ -378,6 +379,9 @@ std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
     if (panel != HudPanel::Options) return HudParts::MakePanel(panel);
     auto options = std::make_unique<Settings::OptionsPanel>(Settings::GraphicsSource::FromRenderer());
     options->SetName(HudPanelName(panel));
+    // The HUD bar and its orbs stand over the bottom of the screen in play; before it the
+    // same panel has the whole height.
+    options->SetBottomReserve(InGameUI::kHudReserve);
     return options;
 }
 

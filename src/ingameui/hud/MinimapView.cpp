@@ -23,13 +23,15 @@ namespace {
 constexpr int32_t kLocalPlayerMarker = 0, kTeamMateMarker = 1, kOtherTeamMarker = 2, kNpcMarker = 3,
                   kPortalMarker = 4;
 
-// The object's place on the ground: world units and its ground height.
+// The object's place on the ground where it is drawn, in render units (250 a tile, the
+// minimap's own unit: world units would put the map's centre at a tenth of the player's
+// distance from the area's corner), and its ground height.
 Renderer::MinimapMarker MarkerOf(const Game::GameObject& object, int32_t kind)
 {
     const auto& positioned = static_cast<const Game::Positioned&>(object.GetPositioned());
-    const Utility::Point at = positioned.Position();
+    const Utility::PointF at = positioned.Drawn();
     // The cached height is kept negated, as is the terrain's that stands in for it.
-    return {float(at.x), float(at.y), -positioned.GetZ(), kind};
+    return {at.x, at.y, -positioned.GetZ(), kind};
 }
 
 }  // namespace

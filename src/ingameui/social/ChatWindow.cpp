@@ -2,7 +2,6 @@
 // prefix rules, whisper names, completion and history, item links and the log rows.
 #include "ingameui/social/ChatWindow.h"
 
-#include "app/Log.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/items/ItemControls.h"
 #include "ingameui/items/ItemPicture.h"
@@ -1107,7 +1106,7 @@ void ChatWindow::AddMessage(const std::wstring& text, int32_t channel, const std
 void ChatWindow::OnChatMessage(const std::wstring& sender, const std::wstring& text,
                                const std::vector<Items::ChatLink>& links, uint8_t flags)
 {
-    if (!chat_.suppression) Utility::LogMessage(L"Chat: " + sender + L": " + text, 0, Utility::LogLevel::Info);
+    // The session has logged the line as it arrived: one log line per chat line.
     chat_.OnChatMessage(sender, text, links, flags);
 }
 

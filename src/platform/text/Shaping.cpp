@@ -332,16 +332,21 @@ HRESULT ShapeText(HDC dc, ShapingCache* cache, const wchar_t* text, int32_t leng
     const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(b, &count);
     if (count > uint32_t(capacity) || count > 0xFFFFu) return E_OUTOFMEMORY;
 
+    // Control characters (line feeds, tabs) are shown by the font's blank glyph, never by
+    // its missing-glyph box, and take no room.
+    hb_codepoint_t blank = 0;
+    if (!hb_font_get_nominal_glyph(cache->font_, 0x20, &blank) || blank > 0xFFFFu) blank = 0;
     std::fill(clusters, clusters + length, uint16_t(0xFFFF));
     cache->lastGlyphs_.resize(count);
     cache->lastAdvances_.resize(count);
     cache->lastOffsets_.resize(count);
     for (unsigned int g = 0; g < count; ++g) {
-        glyphs[g] = info[g].codepoint <= 0xFFFFu ? uint16_t(info[g].codepoint) : uint16_t(0);
         const uint32_t cluster = std::min<uint32_t>(info[g].cluster, uint32_t(length - 1));
-        if (clusters[cluster] == 0xFFFF || g < clusters[cluster]) clusters[cluster] = uint16_t(g);
-        // Control characters (line feeds, tabs) take no room.
         const bool control = units[cluster] < 0x20 || units[cluster] == 0x7F;
+        glyphs[g] = control                      ? uint16_t(blank)
+                    : info[g].codepoint <= 0xFFFFu ? uint16_t(info[g].codepoint)
+                                                   : uint16_t(0);
+        if (clusters[cluster] == 0xFFFF || g < clusters[cluster]) clusters[cluster] = uint16_t(g);
         visual[g].clusterStart = g == 0 || info[g].cluster != info[g - 1].cluster;
         visual[g].zeroWidth = control || position[g].x_advance == 0;
         cache->lastGlyphs_[g] = glyphs[g];
@@ -372,7 +377,7 @@ HRESULT PlaceGlyphs(HDC dc, ShapingCache* cache, const uint16_t* glyphs, int32_t
             advances[g] = cache->lastAdvances_[size_t(g)];
             offsets[g] = cache->lastOffsets_[size_t(g)];
         } else {
-            advances[g] = RoundPixels(hb_font_get_glyph_h_advance(cache->font_, glyphs[g]));
+            advances[g] = visual[g].zeroWidth ? 0 : RoundPixels(hb_font_get_glyph_h_advance(cache->font_, glyphs[g]));
             offsets[g] = {};
         }
         width += advances[g];

@@ -181,6 +181,18 @@ void OptionsPanel::BuildButtonBar()
 void OptionsPanel::OnLayoutResized(UI::Control*)
 {
     layout_->CentreVertically();
+    const UI::Control* body = layout_->GetParent();
+    if (bottomReserve_ <= 0.0f || body == nullptr) return;
+    // Centred in the room the reserve leaves, and never above the body's top when the
+    // content is taller than that room.
+    const float y = std::max(0.0f, (body->GetHeight() - bottomReserve_ - layout_->GetHeight()) / 2.0f);
+    if (y < layout_->GetY()) layout_->SetY(y);
+}
+
+void OptionsPanel::SetBottomReserve(float units)
+{
+    bottomReserve_ = units;
+    OnLayoutResized(nullptr);
 }
 
 void OptionsPanel::SelectTab(int32_t index)

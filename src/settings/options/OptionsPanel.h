@@ -64,6 +64,10 @@ public:
     void OnVisibilityChanged() override;
     void OnScreenResized(UI::ScreenSize size) override;
 
+    // The height at the bottom of the panel's body that something in front of it covers
+    // (in play the HUD bar and its orbs): the content is centred in the room above it.
+    void SetBottomReserve(float units);
+
     // Selects the page of that index (the order Graphics, Sound, UI, Keys), as its tab
     // button does; the page already shown is refreshed again.
     void SelectTab(int32_t index);
@@ -95,6 +99,7 @@ private:
 
     GameConfig& config_;
     UI::VerticalLayout* layout_ = nullptr;
+    float bottomReserve_ = 0.0f;
     UI::Frame* buttonBar_ = nullptr;
     UI::TabContainerItemPopup* tabs_ = nullptr;
     GraphicsOptionsTab* graphics_ = nullptr;

@@ -127,6 +127,10 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
         scenes.push_back({scene, ""});
     for (const char* scene : {"ingame", "ingame-hud", "ingame-passive"})
         for (const char* size : {"1024x768", "1920x1080"}) scenes.push_back({scene, size});
+    // The short question of dropping a socketed item keeps both its buttons in its box.
+    for (const char* size : {"1024x768", "800x600"}) scenes.push_back({"drop", size});
+    // The pop-up of the skill beside the mana orb stays on the screen.
+    for (const char* size : {"1024x768", "800x600"}) scenes.push_back({"ingame-skill", size});
     for (const Scene& scene : scenes) {
         const std::string name = scene.size.empty() ? scene.name : scene.name + "-" + scene.size;
         const auto file = (dir / (name + ".png")).string();

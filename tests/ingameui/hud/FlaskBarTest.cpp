@@ -4,6 +4,7 @@
 #include "audio/SoundResources.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/items/GridRequests.h"
+#include "ingameui/items/ItemControls.h"
 #include "ingameui/items/ItemGrids.h"
 #include "ui/UIRoot.h"
 #include "items/ItemComponentTypes.h"
@@ -38,6 +39,17 @@ protected:
         return bar;
     }
 
+    // A bar in a root of its own; the grid makes its item controls once it is shown.
+    UI::FlaskBar* ShowBar(UI::UIRoot& root)
+    {
+        auto made = MakeBar();
+        root.CreateRootFrame();
+        UI::FlaskBar* bar = made.get();
+        root.GetRootFrame()->Children().Append(made.release());
+        root.Update(16);
+        return bar;
+    }
+
     Items::ItemObjectTypeHandle flask_;
     std::shared_ptr<Items::InventoryGrid> grid_;
     Settings::GameConfig config_{(Dir() / "config.ini").wstring()};
@@ -47,13 +59,8 @@ TEST_F(Flasks, KeyNamesAreBrightOverAFlaskAndDimmedOverAnEmptySlot)
 {
     Place(*grid_, flask_, 7, 0, 0);
     Place(*grid_, flask_, 8, 2, 0);
-    auto made = MakeBar();
-    // The grid makes its item controls once it is shown.
     UI::UIRoot root;
-    root.CreateRootFrame();
-    UI::FlaskBar* bar = made.get();
-    root.GetRootFrame()->Children().Append(made.release());
-    root.Update(16);
+    UI::FlaskBar* bar = ShowBar(root);
     // The root's update sized the bar to its grid: back to the size the names are read at.
     bar->SetSize(250.0f, 70.0f);
     ASSERT_NE(bar->Container(), nullptr);
@@ -142,6 +149,58 @@ TEST(FlaskSounds, ChargesDecideWhetherADrinkSounds)
         EXPECT_EQ(UI::UseSounds(item), c.sounds) << c.charges;
     }
     EXPECT_TRUE(UI::UseSounds(Items::Item(without)));
+}
+
+}  // namespace
+
+namespace {
+
+// A flask of 21 charges that costs 7 a drink, in the bar as the sample content sizes
+// its art: after each drink the server's count of charges is what the bar's flask shows,
+// its liquid a third lower each time and gone with the last.
+TEST_F(Flasks, TheLiquidFallsWithEachDrink)
+{
+    UI::DefineNumberConstant(L"$flask_width", 32.0f);
+    UI::DefineNumberConstant(L"$flask_bottom", 64.0f);
+    UI::DefineNumberConstant(L"$flask_content_height", 32.0f);
+    UI::DefineNumberConstant(L"$flask_content_bottom_buffer", 8.0f);
+    const auto life = types_.Add(L"Metadata/Items/Flasks/LifeFlask",
+                                 {Items::ItemComponentKind::Base, Items::ItemComponentKind::Charges,
+                                  Items::ItemComponentKind::Flask});
+    auto* base = Game::FindComponentTypeAs<Items::BaseType>(life->Type(), "Base");
+    base->itemClass = 1;  // a life flask: the bar draws it as a flask
+    auto* type = Game::FindComponentTypeAs<Items::ChargesType>(life->Type(), "Charges");
+    type->chargesPerUse = 7;
+    type->maxCharges = 21;
+    const auto flask = Place(*grid_, life, 7, 0, 0);
+    flask->Get<Items::Charges>()->value = 21;
+    UI::UIRoot root;
+    UI::FlaskBar* bar = ShowBar(root);
+    ASSERT_NE(bar->Container(), nullptr);
+    auto* control = dynamic_cast<UI::ItemFlask*>(bar->Container()->ItemControlAt(0, 0));
+    ASSERT_NE(control, nullptr);
+    const UI::FlaskRects rects = UI::FlaskRectsFromConstants();
+    // A cell of 50 for art 64 high: the flask is drawn at another scale than its art's.
+    const UI::PointF size{control->GetWidth(), control->GetHeight()};
+    const float column = 32.0f * size.y / 64.0f;
+    const struct {
+        uint32_t charges;
+        float fill;
+    } drinks[] = {{21, 1.0f}, {14, 2.0f / 3.0f}, {7, 1.0f / 3.0f}, {0, 0.0f}};
+    for (const auto& d : drinks) {
+        flask->Get<Items::Charges>()->value = d.charges;
+        root.Update(16);
+        EXPECT_FLOAT_EQ(control->Fill(), d.fill) << d.charges;
+        UI::LiquidLayer liquid;
+        ASSERT_EQ(UI::FlaskLiquid(rects, control->Fill(), {0, 0}, size, liquid), d.charges > 0) << d.charges;
+        if (d.charges == 0) continue;
+        // The level drawn is the fill of the column, standing on the buffer above the
+        // bottom, and the art cut to the same share of its column.
+        EXPECT_NEAR(liquid.destination.bottom, d.fill * column, 1e-3f) << d.charges;
+        EXPECT_NEAR(liquid.destination.top + liquid.destination.bottom, size.y - 8.0f * size.y / 64.0f, 1e-3f)
+            << d.charges;
+        EXPECT_NEAR(rects.liquid[3] - liquid.source[1], d.fill * 32.0f, 1e-3f) << d.charges;
+    }
 }
 
 }  // namespace

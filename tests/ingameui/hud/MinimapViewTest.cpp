@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -37,9 +39,12 @@ public:
 };
 
 // A marker as "kind@x,y".
+// The marker's world cell: markers stand where their objects are drawn, in render units.
+int WorldCell(float render) { return int(std::lround(render / Game::SpaceUnitsPerWorldUnit - 0.5f)); }
+
 std::string Text(const Renderer::MinimapMarker& m)
 {
-    return std::to_string(m.kind) + "@" + std::to_string(int(m.x)) + "," + std::to_string(int(m.y));
+    return std::to_string(m.kind) + "@" + std::to_string(WorldCell(m.x)) + "," + std::to_string(WorldCell(m.y));
 }
 
 class MinimapViews : public HudTest::HudFixture {
@@ -134,8 +139,10 @@ TEST_F(MinimapViews, MarkLivingPlayersByTeamAndOpenPortals)
     // The local player first; the dead player and the closed portal get no marker.
     EXPECT_EQ(Drawn(), (Markers{"0@100,100", "1@110,100", "2@130,100", "1@140,100", "4@150,100"}));
     const DrawCall& call = minimap_.calls.at(0);
-    EXPECT_EQ(call.x, 100.0f);
-    EXPECT_EQ(call.y, 100.0f);
+    // The map is centred where the player is drawn (the camera's centre), in the
+    // minimap's render units, not at the world cell's number.
+    EXPECT_FLOAT_EQ(call.x, 100.5f * 250.0f / 23.0f);
+    EXPECT_FLOAT_EQ(call.y, 100.5f * 250.0f / 23.0f);
 
     // The area's party-only flag: where it is set, the players outside the party are
     // left out; elsewhere (and with no area row) every listed living player shows.

@@ -66,6 +66,14 @@ TEST_F(ConfirmationTest, TheWindowIsAtLeast700WideElseItsWidestLabelPlus84)
     window->Show(L"Destroy?", L"Really?", L"yes", L"no", false, nullptr);
     EXPECT_FLOAT_EQ(window->WindowFrame()->GetWidth(), 700.0f);
     EXPECT_FLOAT_EQ(window->GetWidth(), 700.0f) << "the window takes its content's size";
+    // At its least width both buttons stand inside the box, in either order.
+    for (const bool swap : {false, true}) {
+        window->Show(L"Drop?", L"", L"drop", L"keep", swap, nullptr);
+        for (const UI::Control* button : {window->ActionButton(), window->CancelButton()}) {
+            EXPECT_GE(button->GetX(), 0.0f) << swap;
+            EXPECT_LE(button->GetX() + button->GetWidth(), window->WindowFrame()->GetWidth()) << swap;
+        }
+    }
 
     // A message label 650 units wide (the fixture font would need a longer text).
     SetMinWidth(window->MessageText(), 650.0f);

@@ -158,6 +158,19 @@ TEST_F(ShapingWithFont, ShapingNeedsTheFontContextOnceAndKeepsGlyphsInItsBuffers
     EXPECT_EQ(ShapeText(nullptr, &cache, text.c_str(), 5, 2, &analysis, glyphs, clusters, visual, &count),
               E_OUTOFMEMORY);
 
+    // Control characters show the blank glyph a space shows, never the missing-glyph box,
+    // and take no room.
+    ASSERT_EQ(ShapeText(nullptr, &cache, L" ", 1, 32, &analysis, glyphs, clusters, visual, &count), S_OK);
+    const uint16_t blank = glyphs[0];
+    ASSERT_NE(blank, 0);
+    for (const wchar_t* control : {L"a\tb", L"a\nb", L"a\rb"}) {
+        ASSERT_EQ(ShapeText(nullptr, &cache, control, 3, 32, &analysis, glyphs, clusters, visual, &count), S_OK);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(glyphs[1], blank);
+        ASSERT_EQ(PlaceGlyphs(nullptr, &cache, glyphs, count, visual, &analysis, advances, offsets, &abc), S_OK);
+        EXPECT_EQ(advances[1], 0);
+    }
+
     // Right to left: the first character's glyph comes last.
     ScriptAnalysis hebrew{USCRIPT_HEBREW, 1};
     ASSERT_EQ(ShapeText(nullptr, &cache, L"\u05D0\u05D1", 2, 32, &hebrew, glyphs, clusters, visual, &count), S_OK);

@@ -192,6 +192,26 @@ TEST_F(OptionsPanelTest, DefaultsStaysHiddenAndRestoringWritesNothing)
     EXPECT_EQ(TestSupport::ReadFileText(docs.ConfigPath()), fileBefore);
 }
 
+// In play the HUD bar covers the screen's bottom: with that reserve the buttons stand
+// above it, the content still centred in the room left; without one, in the body.
+TEST_F(OptionsPanelTest, AReserveAtTheBottomKeepsTheButtonsAboveIt)
+{
+    // The button bar, in the content layout, in the body: one with room to spare, as a
+    // screen in play gives it.
+    UI::Control& body = *panel_->SaveButton()->GetParent()->GetParent()->GetParent();
+    body.SetHeight(1600.0f);
+    panel_->SetBottomReserve(0.0f);
+    const auto bottom = [&] { return panel_->SaveButton()->GetScreenRectUnits().bottom; };
+    const float centred = bottom();
+    const float reserve = 205.0f;
+    panel_->SetBottomReserve(reserve);
+    const float raised = bottom();
+    EXPECT_LT(raised, centred);
+    EXPECT_LE(raised, body.GetScreenRectUnits().bottom - reserve);
+    panel_->SetBottomReserve(0.0f);
+    EXPECT_FLOAT_EQ(bottom(), centred);
+}
+
 TEST_F(OptionsPanelTest, TheTabsAreInTheirOrderAndSelectingOneRefreshesIt)
 {
     EXPECT_EQ(panel_->GraphicsIndex(), 0);
