@@ -477,7 +477,7 @@ TEST_P(PlayerRemovals, LeaveTheClientRunningAndTheSessionEndsCleanly)
 const PlayerRemoval kPlayerRemovals[] = {
     {"ThenTheServerEndsTheSession", {"disconnect reason=3", "await-close"}, kServersFull},
     // The script ends: the server closes the connection.
-    {"ThenTheConnectionCloses", {}, "Error code 15"},
+    {"ThenTheConnectionCloses", {}, kConnectionClosed},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2e, PlayerRemovals, ::testing::ValuesIn(kPlayerRemovals),

@@ -148,8 +148,8 @@ TEST(PatchWindowOnTheDesktop, ARefusingServerShowsConnectionFailureUntilAKeyClos
     ASSERT_EQ(display.Run("xdotool", {"key", "--window", *box, "Return"}).status, 0);
     const auto end = client.Client().Process().Wait(kWaitMs);
     ASSERT_TRUE(end.finished) << client.Report();
-    // The run reported failure: the process ends with 0 and the game never starts.
-    EXPECT_EQ(end.exitCode, 0) << client.Report();
+    // The run reported failure: the process ends with 1 and the game never starts.
+    EXPECT_EQ(end.exitCode, 1) << client.Report();
     EXPECT_NE(client.Client().Err().find("Connection Failure: Unable to connect to patching server"), std::string::npos)
         << client.Report();
     EXPECT_NE(client.Log().find("Connection Failure: Unable to connect to patching server"), std::string::npos)
