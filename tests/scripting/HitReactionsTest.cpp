@@ -308,19 +308,31 @@ TEST_F(HitOnTarget, TheTargetHearsTheHitAndIsStunned)
     ActorOf(*target_).hitReceivedEvent.Remove(&received, &HitCounter::OnHit);
 }
 
+// While it lives, the actor type bleeds the sample blood impact for every kind of hit.
+class TargetBleeds {
+public:
+    explicit TargetBleeds(Game::ActorType& type) : type_(type)
+    {
+        Data::TableWriter rows(44);
+        const uint32_t r = rows.AddRow();
+        for (const uint32_t column : {4u, 8u, 12u, 16u})
+            rows.String(r, column, L"Metadata/Particles/elemental_damages/blood_impacts/blood1_impact.pet");
+        table_ = Data::GetTableFromBytes<Data::BloodTypes_Row>(own_, rows.Bytes());
+        type_.bloodType = Data::RowRef<Data::BloodTypes_Row>(table_, &table_->Rows()[0]);
+    }
+    ~TargetBleeds() { type_.bloodType = {}; }
+    TargetBleeds(const TargetBleeds&) = delete;
+    TargetBleeds& operator=(const TargetBleeds&) = delete;
+
+private:
+    Game::ActorType& type_;
+    Resource::ResourceManager own_;
+    Data::TableHandle<Data::BloodTypes_Row> table_;
+};
+
 TEST_F(HitOnTarget, OnlyWhatGetsThroughTheShieldBleedsButChaosAlwaysShows)
 {
-    Resource::ResourceManager own;
-    Data::TableWriter rows(44);
-    const uint32_t r = rows.AddRow();
-    for (const uint32_t column : {4u, 8u, 12u, 16u})
-        rows.String(r, column, L"Metadata/Particles/elemental_damages/blood_impacts/blood1_impact.pet");
-    const auto table = Data::GetTableFromBytes<Data::BloodTypes_Row>(own, rows.Bytes());
-    ActorOf(*target_).Type().bloodType = Data::RowRef<Data::BloodTypes_Row>(table, &table->Rows()[0]);
-    struct Reset {
-        Game::ActorType& type;
-        ~Reset() { type.bloodType = {}; }
-    } reset{ActorOf(*target_).Type()};
+    const TargetBleeds bleeds(ActorOf(*target_).Type());
     Game::GetLifeComponent(*target_)->EnergyShield().SetFromServer(50, 0, 0);
     const auto& effects =
         Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(*target_)->GetAnimatedObject(),
@@ -361,17 +373,7 @@ TEST_F(HitOnTarget, OnlyWhatGetsThroughTheShieldBleedsButChaosAlwaysShows)
 
 TEST_F(HitOnTarget, AHitWithAnImpactBleedsAtItsImpact)
 {
-    Resource::ResourceManager own;
-    Data::TableWriter rows(44);
-    const uint32_t r = rows.AddRow();
-    for (const uint32_t column : {4u, 8u, 12u, 16u})
-        rows.String(r, column, L"Metadata/Particles/elemental_damages/blood_impacts/blood1_impact.pet");
-    const auto table = Data::GetTableFromBytes<Data::BloodTypes_Row>(own, rows.Bytes());
-    ActorOf(*target_).Type().bloodType = Data::RowRef<Data::BloodTypes_Row>(table, &table->Rows()[0]);
-    struct Reset {
-        Game::ActorType& type;
-        ~Reset() { type.bloodType = {}; }
-    } reset{ActorOf(*target_).Type()};
+    const TargetBleeds bleeds(ActorOf(*target_).Type());
     const auto& effects =
         Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(*target_)->GetAnimatedObject(),
                                                  Animation::ComponentNames::ParticleEffects)
