@@ -413,7 +413,7 @@ TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
         options.enterAtLoginScreen = true;
         options.selectionInput = LoopbackRoad::kPlayInput;
         options.masterInput = "key 0,1,16\nkey 0,0,16\nafter WorldView\nquery InventoryPanel 250\nquery MainInventory\n"
-                              "until NoSuchStatus 250\n";
+                              "query heldItem\nuntil NoSuchStatus 250\n";
     });
     auto& road = window.Road();
     ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
@@ -444,6 +444,9 @@ TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
     };
     cell(0, 0);
     ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Instance, "pick ", kWindowStepMs)) << road.Report();
+    // The world has heard the pick; the cell below takes the item only once the client
+    // holds it on its cursor.
+    ASSERT_TRUE(WaitForAnswer(road, "heldItem", [](const ControlAnswer&) { return true; })) << road.Report();
     cell(8, 1);
     ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Instance, "place ", kWindowStepMs)) << road.Report();
     EXPECT_EQ(road.CloseClient(kWindowStepMs).exitCode, 0) << road.Report();
