@@ -12,7 +12,12 @@ template <class Key> bool TimesFinite(const Key* keys, uint32_t count)
     return std::all_of(keys, keys + count, [](const Key& key) { return std::isfinite(key.Time); });
 }
 
-D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t) { return a + (b - a) * t; }
+// a + (b - a) t, a component at a time: the vector operators live in another file, and a
+// call for each of them cost as much as the arithmetic, twice for every output a frame.
+D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
 D3DXQUATERNION Lerp(const D3DXQUATERNION& a, const D3DXQUATERNION& b, float t)
 {
     D3DXQUATERNION out;
