@@ -96,13 +96,15 @@ double BuildLayersPlainly(const TileMap& map)
                         for (int32_t x = 0; x < TileUnits; ++x) points[size_t(baseY + y) * size_t(width) + size_t(baseX + x)] = 0;
                     continue;
                 }
-                for (int32_t y = cy > 0 ? -PassabilityMargin : 0; y < (cy + 1 < map.Height() ? 27 : TileUnits); ++y)
-                    for (int32_t x = cx > 0 ? -PassabilityMargin : 0; x < (cx + 1 < map.Width() ? 27 : TileUnits); ++x) {
-                        const uint8_t value = static_cast<uint8_t>(
-                            (grid.origin[(x + PassabilityMargin) * grid.stepX + (y + PassabilityMargin) * grid.stepY] >> (4 * layer)) & 0x0f);
-                        uint8_t& point = points[size_t(baseY + y) * size_t(width) + size_t(baseX + x)];
-                        point = std::min(point, value);
-                    }
+                const int32_t x0 = cx > 0 ? -PassabilityMargin : 0;
+                const int32_t x1 = cx + 1 < map.Width() ? TileUnits + PassabilityMargin : TileUnits;
+                const int32_t y1 = cy + 1 < map.Height() ? TileUnits + PassabilityMargin : TileUnits;
+                for (int32_t y = cy > 0 ? -PassabilityMargin : 0; y < y1; ++y) {
+                    uint8_t* const row = points + size_t(baseY + y) * size_t(width) + size_t(baseX);
+                    const uint8_t* from = grid.origin + (x0 + PassabilityMargin) * grid.stepX + (y + PassabilityMargin) * grid.stepY;
+                    for (int32_t x = x0; x < x1; ++x, from += grid.stepX)
+                        row[x] = std::min(row[x], static_cast<uint8_t>((*from >> (4 * layer)) & 0x0f));
+                }
             }
         }
     benchmark::DoNotOptimize(layers[0].data());

@@ -165,7 +165,8 @@ HRESULT ID3DXAnimationController::RegisterAnimationOutput(const std::string& nam
                                                           D3DXVECTOR3* translation)
 {
     if (outputs_.size() >= maxOutputs_) return D3DERR_INVALIDCALL;
-    outputs_.push_back({name, matrix, scale, rotation, translation});
+    outputs_.push_back({matrix, scale, rotation, translation});
+    outputNames_.push_back(name);
     return D3D_OK;
 }
 
@@ -223,7 +224,7 @@ const std::vector<int32_t>& ID3DXAnimationController::Bind(Track& track)
         for (size_t o = 0; o < outputs_.size(); ++o) {
             uint32_t index = 0;
             track.binding[o] =
-                track.set->GetAnimationIndexByName(outputs_[o].name, &index) == D3D_OK ? static_cast<int32_t>(index) : -1;
+                track.set->GetAnimationIndexByName(outputNames_[o], &index) == D3D_OK ? static_cast<int32_t>(index) : -1;
         }
         track.boundSet = track.set;
         track.boundAnimations = track.set->GetNumAnimations();
@@ -364,6 +365,7 @@ HRESULT D3DXCreateAnimationController(uint32_t maxOutputs, uint32_t maxSets, uin
     controller->maxEvents_ = maxEvents;
     controller->tracks_.resize(maxTracks);
     controller->outputs_.reserve(maxOutputs);
+    controller->outputNames_.reserve(maxOutputs);
     *out = controller;
     return D3D_OK;
 }
