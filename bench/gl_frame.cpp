@@ -40,6 +40,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ void PlaceCamera(Scenes::LitScene& scene, int frame)
     const float height = -520.0f + 80.0f * std::sin(angle * 3);
     scene.LookAt({Scenes::LitScene::kCentreX, Scenes::LitScene::kCentreY, -Scenes::LitScene::kBoxEdge / 3},
                  {750 * std::cos(angle + 4.1f), 750 * std::sin(angle + 4.1f), height});
+}
+
+// The plain frame, once: every pass drawn (none skipped for a target the executor cannot
+// draw into), else the baseline would leave passes out.
+void CheckPlainFrame(Device& device, Bench::PlainPasses& plain)
+{
+    const Gl::ExecutorCounters before = Gl::Counters(*device.Executor());
+    plain.DrawFrame();
+    Gl::Finish();
+    const Gl::ExecutorCounters after = Gl::Counters(*device.Executor());
+    if (after.draws - before.draws != plain.Passes() || after.skippedDraws != before.skippedDraws)
+        throw std::runtime_error("the plain passes were not all drawn");
 }
 
 enum class LitRun { Record, Gl, Plain };
@@ -75,14 +88,17 @@ void RunLit(benchmark::State& state, LitRun run)
         scene.DrawFrame(1.0f / 60);
         if (gl) Gl::Finish();
         if (run == LitRun::Plain) {
-            Bench::PlainPasses plain(*device, Bench::PassesOfLastFrame(*device));
-            plain.DrawFrame();
-            Gl::Finish();
-            for (auto _ : state) {
-                plain.DrawFrame();
-                Gl::Finish();
+            try {
+                Bench::PlainPasses plain(*device, Bench::PassesOfLastFrame(*device));
+                CheckPlainFrame(*device, plain);
+                for (auto _ : state) {
+                    plain.DrawFrame();
+                    Gl::Finish();
+                }
+                state.counters["passes"] = double(plain.Passes());
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
             }
-            state.counters["passes"] = double(plain.Passes());
         } else {
             for (auto _ : state) {
                 PlaceCamera(scene, frame++);
@@ -144,8 +160,7 @@ void BM_PlayFrame(benchmark::State& state)
         const std::vector<Bench::FramePass> passes = Bench::PassesOfLastFrame(stage.GetDevice());
         std::printf("passes of the play frame at %s: %s\n", size.c_str(), Bench::DescribePasses(passes).c_str());
         Bench::PlainPasses plain(stage.GetDevice(), passes);
-        plain.DrawFrame();
-        Gl::Finish();
+        CheckPlainFrame(stage.GetDevice(), plain);
         std::vector<double> wall[2], all[2], cpu;
         for (auto _ : state) {
             for (int turn = 0; turn < 2 * kTurns; ++turn) {
