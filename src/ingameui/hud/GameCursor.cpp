@@ -95,6 +95,7 @@ void GameCursor::SetHeldItem(uint32_t inventoryId, int32_t mode, bool own, uint3
             control->SetMouseEnabled(false);
             control->SetKeyboardEnabled(false);
             itemControl_ = control.get();
+            itemControl_->SetName(L"heldItem");
             Children().Append(control.release());
             itemControl_->ShowSockets(true, 5);
             itemControl_->SetCellSize(FullCellSize);
