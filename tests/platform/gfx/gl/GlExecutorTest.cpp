@@ -327,7 +327,9 @@ public:
         device_.SetStreamSource(0, vertices_.Get(), 0, 12);
         EXPECT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
         EXPECT_EQ(device_.EndScene(), S_OK);
-        if (fresh) EXPECT_EQ(device_.Present(), S_OK);
+        if (fresh) {
+            EXPECT_EQ(device_.Present(), S_OK);
+        }
         EXPECT_EQ(Gl::LastShaderError(*device_.Executor()), "");
     }
 
@@ -876,7 +878,9 @@ TEST_F(GlExecutor, PostProcessingHandsTheSceneOnInItsOwnColours)
                 const int want = int((colour >> shift) & 0xFF), got = int((drawn >> shift) & 0xFF);
                 // The identity mapping, looked up with the colours as seen, keeps them;
                 // the darkest (0x10) exactly.
-                if (want == 0x10) EXPECT_EQ(got, want) << std::hex << colour << " mapped " << mapped;
+                if (want == 0x10) {
+                    EXPECT_EQ(got, want) << std::hex << colour << " mapped " << mapped;
+                }
                 EXPECT_NEAR(got, want, 1) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
                                           << shift;
             }
