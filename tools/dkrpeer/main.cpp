@@ -30,6 +30,10 @@
 //                    "NAME none"; with MS (on any screen, the pre-game's too) asks again MS
 //                    after each "NAME none" until the control is shown; those print as
 //                    "polled ..." lines
+//   click-control NAME [DX DY]
+//                    a left click at the middle of the control NAME where the last answer
+//                    to a `query NAME` placed it, or DX, DY pixels (signed) from its
+//                    top-left corner
 //   shows NAME MS    in the area, until the client's shown controls name NAME: has it
 //                    report them (the window put in front, where it is) and again MS
 //                    after each report that does not; those print as "polled ..." lines
