@@ -62,15 +62,15 @@ std::string Press(int key)
     return "key 0,1," + std::to_string(key) + "\nkey 0,0," + std::to_string(key) + "\n";
 }
 
-// The area's walk layer at the world's seed, dumped by the terrain tool from the build's
-// pack once per program (every case plays the same area and seed); the error, if any.
+// An area's walk layer at a seed, dumped by the terrain tool from the build's pack once
+// per program (every case plays the same areas and seeds); the error, if any.
 struct WalkLayer {
-    WalkLayer()
+    WalkLayer(const std::string& area, const std::string& seed)
     {
         const auto generated = TestSupport::RunProgram(
             TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain",
-            {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), "--area", "SampleDungeon", "--seed",
-             "7", "--dump", file.string()});
+            {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), "--area", area, "--seed", seed, "--dump",
+             file.string()});
         if (generated.status != 0) error = "dkrterrain: " + generated.err;
     }
     TestSupport::TempDir folder;
@@ -80,7 +80,15 @@ struct WalkLayer {
 
 const WalkLayer& SampleDungeonWalk()
 {
-    static const WalkLayer walk;
+    static const WalkLayer walk("SampleDungeon", "7");
+    return walk;
+}
+
+// SampleOutdoor at the seed of the instance the world's waypoint makes there (the
+// dungeon's seed + 1).
+const WalkLayer& SampleOutdoorWalk()
+{
+    static const WalkLayer walk("SampleOutdoor", "8");
     return walk;
 }
 
@@ -96,7 +104,8 @@ public:
     {
         const fs::path content = TestSupport::SourceDir() / "content" / "files";
         const WalkLayer& walk = SampleDungeonWalk();
-        error_ = walk.error;
+        const WalkLayer& outdoor = SampleOutdoorWalk();
+        error_ = walk.error + outdoor.error;
 
         LoopbackRoad::Options options;
         options.programs = TestSupport::BuildDir();
@@ -106,7 +115,8 @@ public:
                                      L"--key-block", std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
                                      L"--area",    L"3",          L"--seed",      L"7",        L"--class",
                                      L"1",         L"--monsters", L"1",           L"--items",  L"1",
-                                     L"--content", content.wstring(), L"--walk",    walk.file.wstring()};
+                                     L"--content", content.wstring(), L"--walk",    walk.file.wstring(),
+                                     L"--waypoint", L"4:8:" + outdoor.file.wstring()};
         options.instanceArguments.insert(options.instanceArguments.end(), worldArguments.begin(), worldArguments.end());
         if (gl) options.clientEnvironment = {L"DUSKREACH_PLATFORM=gl"};
         options.masterInput = masterInput(temp_.Path());
@@ -528,12 +538,69 @@ TEST(E2ePlay, TheShootingSkillFliesAProjectileThatHitsTheMonsterAndGoes)
     EXPECT_EQ(flight.front()[5], -1) << master;
 }
 
+// The evening's middle, after the passive skill: the beetle killed drops the Double
+// Strike gem, which goes into the blade's socket; the waypoint takes the character to
+// SampleOutdoor, where a kill readies the gem and its level-up button levels it, and back;
+// at the vendor the character buys the flask for its scrolls and sells it again. The
+// world's objects: the waypoint 103, the vendor 104, the loot 105; SampleOutdoor's
+// beetle 106 and waypoint 108.
+std::string EveningInTheWorld()
+{
+    // Where the grids' cells are: the inventory's cells are 37 pixels in the 1024 x 768
+    // view, the shop's the same.
+    constexpr int kCell = 37;
+    const auto cell = [&](const char* grid, int column, int row, int height = 1) {
+        return "query " + std::string(grid) + " 250\nclick-control " + grid + " " + std::to_string(column * kCell + kCell / 2) +
+               " " + std::to_string(row * kCell + height * kCell / 2) + "\n";
+    };
+    const auto strike = [](const char* monster) {
+        return std::string("point-object ") + monster + "\nafter WorldView\n" + Press(kFirstSkillKey) + "after PlayerIdle\n" +
+               Press(0x10) + "after WorldView\n";
+    };
+    // A beetle takes three blows; a fourth makes up for one the beetle's turn made miss.
+    const auto kill = [&](const char* monster) { return strike(monster) + strike(monster) + strike(monster) + strike(monster); };
+    const auto travel = [](const char* waypoint, const char* pin) {
+        return std::string("click-object ") + waypoint + "\nshows WorldPanel 500\nquery " + pin + " 500\nclick-control " + pin +
+               "\nafter EnteredInstance\n" + Press(0x10) + "after WorldView\n";
+    };
+    const auto talk = [](const char* option) {
+        return std::string("click-object 104\nquery ") + option + " 500\nclick-control " + option + "\n";
+    };
+    // A fight leaves the character by the beetle, the waypoint at the view's bottom edge
+    // or past it: a click on the ground 200 pixels above the waypoint walks it back.
+    const auto walkBack = [](const char* waypoint) {
+        return std::string("click-object ") + waypoint + " 0 -200\nafter PlayerIdle\n" + Press(0x10) + "after WorldView\n";
+    };
+    return
+        // The vendor's shop: the flask (her first item) into the inventory's sixth column.
+        Press(0x10) + "after WorldView\n" + talk("talk1") + "shows PurchaseWindow 500\n" + cell("ShopGrid0", 0, 0, 2) +
+        "query heldItem 250\n" + cell("MainInventory", 5, 0, 2) + Press(0x20) + "after ShownControls\n" + Press(0x10) +
+        "after WorldView\n" +
+        // Her sale: the flask Ctrl+clicked into it, accepted.
+        // (The key table follows the keys as they come: Ctrl is let go once a later key's
+        // answer shows the click was taken.)
+        talk("talk2") + "shows SellWindow 500\nkey 0,1,17\n" + cell("MainInventory", 5, 0, 2) + Press(0x10) +
+        "after WorldView\nkey 0,0,17\nquery accept 500\nclick-control accept\n" + Press(0x20) +
+        "after ShownControls\n" + Press(0x10) + "after WorldView\n" +
+        // The beetle killed, its gem picked up, and into the blade's socket
+        // (the blade stands in its slot's first column, its one socket in its second cell).
+        kill("101") + "click-object 105\nafter PlayerIdle\n" + Press(kInventoryKey) +
+        "shows InventoryPanel 500\n" + cell("MainInventory", 0, 1) +
+        "query heldItem 250\nquery MainHand 250\nclick-control MainHand 19 56\n" + Press(kInventoryKey) +
+        "after ShownControls\n" + Press(0x10) + "after WorldView\n" + walkBack("103") +
+        // There and back: a kill in SampleOutdoor readies the gem; its button levels it.
+        travel("103", "sample_outdoor") + kill("106") +
+        "query GemLevelUp 500\nclick-control GemLevelUp\n" + Press(0x10) + "after WorldView\n" + walkBack("108") +
+        travel("108", "sample_dungeon");
+}
+
 // A person's evening against `dkrpeer login` and the world, each serving connection after
 // connection: a mistyped password is refused and the right one plays; in the area the
-// character of the listed level allocates a passive skill on the passive screen; the
-// escape menu leaves to the login screen, where the person logs in again (the stored
-// digest) and plays again in the world as it was left, the passive skill still
-// allocated. Headless: the road is the same on OpenGL.
+// character of the listed level allocates a passive skill on the passive screen, travels
+// and levels a gem and trades with the vendor (EveningInTheWorld); the escape menu
+// leaves to the login screen, where the person logs in again (the stored digest) and
+// plays again in the world as it was left, the passive skill still allocated. Headless:
+// the road is the same on OpenGL.
 TEST(E2ePlay, AnEveningMistypesAPasswordPlaysLeavesAndPlaysAgain)
 {
     // Where the login screen's password box, the escape menu's "exit_to_log_in" button and
@@ -554,7 +621,7 @@ TEST(E2ePlay, AnEveningMistypesAPasswordPlaysLeavesAndPlaysAgain)
                    // The passive screen (P): the Seer's node beside its start.
                    Press(0x50) + "shows PassiveSkillPanel 500\nquery seer_focus\nclick " + std::to_string(kNodeX) +
                    "," + std::to_string(kNodeY) + "\n" + Press(0x10) + "after ShownControls\n" + Press(0x50) +
-                   "after ShownControls\n" +
+                   "after ShownControls\n" + EveningInTheWorld() +
                    // The escape menu's way back to the login screen.
                    Press(0x1B) + "after EscapeScreenShown\nquery exit_to_log_in\nclick " + std::to_string(kExitX) + "," +
                    std::to_string(kExitY) + "\nafter AtLoginScreen\n" + Press(0x0D) + "after AtCharacterSelect\n" +
@@ -581,8 +648,15 @@ TEST(E2ePlay, AnEveningMistypesAPasswordPlaysLeavesAndPlaysAgain)
               "refused another password\nplay Hero\nplay Hero\n")
         << run->Report();
     EXPECT_NE(run->Output(Program::Client).find("Login failed: "), std::string::npos) << run->Report();
-    // The world: two arrivals, the allocation between them, the leave that ended the first.
-    EXPECT_EQ(Count(instance, "\nhashes "), 2u) << instance;
+    // The world: four arrivals (the visit's, SampleOutdoor's, the dungeon's again and the
+    // second visit's), the allocation, the travel, the gem and the trades before the leave
+    // that ended the first visit.
+    EXPECT_EQ(Count(instance, "\nhashes "), 4u) << instance;
+    const size_t left = instance.find("\nleave 0\n");
+    for (const char* line : {"\npickup 105 10 Double Strike\n", "\nsocket 2 1 0\n", "\ntouch 103\n", "\ntravel 4 ",
+                             "\ngem-level 2 1 0 2\n", "\ntouch 108\n", "\ntravel 3 ", "\ntalk 104\n", "\nbought ",
+                             "\nsold 1 1\n"})
+        EXPECT_LT(instance.find(line), left) << line << instance;
     const size_t allocated = instance.find("\nallocate 201\n");
     ASSERT_NE(allocated, std::string::npos) << instance;
     EXPECT_LT(allocated, instance.find("\nleave 0\n")) << instance;

@@ -526,13 +526,15 @@ TEST(Dkrpeer, MasterAsksAboutAControl)
 // the platform's own input: the wheel where the click left the mouse, the drag's button
 // held to its end; an object line acts where the last world view (or the character's
 // resting view) shows the object, moved by its offset: a click there, or the mouse moved
-// there alone.
+// there alone; a control line clicks the middle of the control where the answer about it
+// placed it, or its offset from the control's top-left corner.
 TEST(Dkrpeer, MasterTurnsTheWheelDragsSetsTheForegroundAndActsOnObjects)
 {
     PeerProcess master(PeerProcess::MasterInput{"after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
                                                 "drag 10,20,50,60\nforeground 1\n"
                                                 "after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
-                                                "point-object 8\n"});
+                                                "point-object 8\nquery panel 250\nclick-control panel\n"
+                                                "click-control panel 5 6\n"});
     const std::string port = master.Port();
     ASSERT_FALSE(port.empty()) << master.Read("err.txt");
     Platform::ClearMessageQueue();
@@ -541,6 +543,7 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsSetsTheForegroundAndActsOnObjects)
     {
         Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
         ASSERT_NE(link.Stream(), nullptr);
+        link.SetControlQuery([](const std::wstring& name) { return name + L" 40 60 140 100 0"; });
         std::vector<Platform::Message> queued;
         link.SendStatus(L"EnterFrameLoop", L"");
         PollInto(link, window, queued, 4 + 3 + Platform::kDragMoves);
@@ -571,6 +574,12 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsSetsTheForegroundAndActsOnObjects)
         EXPECT_EQ(queued[3].message, Platform::WM_MOUSEMOVE);
         EXPECT_EQ(queued[3].wParam, 0u);
         EXPECT_EQ(queued[3].lParam, Platform::PackPoint(300, 40));
+        // The panel stands at 40, 60 to 140, 100.
+        ASSERT_TRUE(PollInto(link, window, queued, 10));
+        EXPECT_EQ(queued[5].message, Platform::WM_LBUTTONDOWN);
+        EXPECT_EQ(queued[5].lParam, Platform::PackPoint(90, 80));
+        EXPECT_EQ(queued[8].message, Platform::WM_LBUTTONDOWN);
+        EXPECT_EQ(queued[8].lParam, Platform::PackPoint(45, 66));
     }
     EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
     Platform::SetKeyboardState({});

@@ -414,6 +414,182 @@ TEST_F(LoopbackWorldTest, TheLastBlowKillsTheCharacterWhoRespawnsInANewInstance)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "hashes 11 22"), 2);
 }
 
+// The waypoint opens the world panel for travel; travel from it to the other waypoint
+// area makes a new instance there (its own seed, its own waypoint), and travel back finds
+// the area as it was left. What travel cannot do is refused with its reason.
+TEST_F(LoopbackWorldTest, TheWaypointTakesTheCharacterToAnotherAreaAndBackToItAsItWasLeft)
+{
+    options_.waypoints = {{kSampleOutdoorHash, 12, std::nullopt}};
+    Enter();
+    const uint32_t monster = world_->MonsterIds()[0];
+    // Both areas' waypoints are activated: SampleDungeon's and SampleOutdoor's bits are
+    // the first two of the sample world areas' waypoints.
+    const auto waypoints = [](uint32_t value) {
+        return ByteWriter().U8(30).U32(value).U8(0x03).Raw(Bytes(23, 0)).Take();
+    };
+    EXPECT_TRUE(Holds(Joined(world_->Arrival()), waypoints(9)));
+    const auto travel = [](uint32_t area, uint32_t value) { return ByteWriter().U8(31).U32(area).U32(value).U8(0).Take(); };
+    // The "Interaction" at the waypoint (its action type, as the client sends it).
+    const auto touch = [this] { return ByteWriter().U8(13).U32(world_->WaypointId()).U16(0xC266).U16(3).U8(0).Take(); };
+    const auto refused = [](const char16_t* why) { return ChatLine(u"", why, 0x10); };
+    // Each refusal after its steps; the session goes on.
+    const std::vector<std::tuple<const char*, std::vector<Bytes>, Bytes>> refusals = {
+        {"not at a waypoint", {travel(kSampleOutdoorHash, 9)}, refused(u"You are not at a waypoint.")},
+        {"walked away", {touch(), ByteWriter().U8(14).U32(250).U32(260).U16(0x2909).U16(4).U8(0).Take(),
+                         travel(kSampleOutdoorHash, 9)},
+         refused(u"You are not at a waypoint.")},
+        {"an old waypoint value", {touch(), travel(kSampleOutdoorHash, 8)}, refused(u"That waypoint is no longer open.")},
+        {"an area the world has no waypoint to", {travel(5, 9)}, refused(u"There is no waypoint to that area.")},
+        {"an unknown area", {travel(999, 9)}, refused(u"There is no waypoint to that area.")},
+        {"the area it is in", {travel(kSampleDungeonHash, 9)}, refused(u"You are already there.")},
+    };
+    for (const auto& [name, steps, answer] : refusals) {
+        for (const Bytes& step : steps) client_->Send(step);
+        const Bytes got = Answers();
+        EXPECT_TRUE(got.size() >= answer.size() && std::equal(answer.begin(), answer.end(), got.end() - answer.size()))
+            << name;
+    }
+    // Touched, the waypoint answers with the waypoint state and the world panel's opening.
+    client_->Send(touch());
+    EXPECT_EQ(Answers(), Joined({ActionEnd(), waypoints(9), ByteWriter().U8(38).U32(0).Take()}));
+
+    // Travel: the transfer names the new area; its instance has SampleOutdoor's seed.
+    const auto arrive = [this](RawClient& client, uint32_t area, uint32_t seed) {
+        client.Send(ByteWriter().U8(1).WideString(u"Hero").U32(77));
+        client.StartCipher(Keys());
+        const Bytes message = AreaMessage(area, seed, 0, {}, {});
+        EXPECT_EQ(client.Receive(message.size()), message);
+        client.Send(ByteWriter().U8(40).U32(11).U32(22));
+        const Bytes all = Joined(world_->Arrival());
+        EXPECT_EQ(client.Receive(all.size()), all);
+        return all;
+    };
+    const auto transferTo = [](RawClient& client, uint32_t area) {
+        const Bytes transfer = client.Receive(106);
+        EXPECT_EQ(transfer.size(), 106u);
+        const auto port = static_cast<uint16_t>(transfer[16] << 8 | transfer[17]);
+        EXPECT_EQ(transfer, InstanceTransfer(77, area, port, Keys()));
+        return port;
+    };
+    client_->Send(travel(kSampleOutdoorHash, 9));
+    const uint16_t outdoorPort = transferTo(*client_, kSampleOutdoorHash);
+    RawClient outdoor(outdoorPort);
+    ASSERT_TRUE(outdoor.Connected());
+    const Bytes outdoorArrival = arrive(outdoor, kSampleOutdoorHash, 12);
+    EXPECT_TRUE(Holds(outdoorArrival, waypoints(12)));
+    EXPECT_TRUE(Holds(outdoorArrival, ByteWriter().U8(111).U32(kSampleOutdoorHash).Take()));
+    EXPECT_EQ(world_->AreaHash(), kSampleOutdoorHash);
+    EXPECT_NE(world_->MonsterIds()[0], monster);
+    outdoor.Send(touch());
+    EXPECT_EQ(outdoor.Receive(ActionEnd().size() + 29 + 5), Joined({ActionEnd(), waypoints(12), ByteWriter().U8(38).U32(0).Take()}));
+    outdoor.Send(travel(kSampleDungeonHash, 12));
+    RawClient back(transferTo(outdoor, kSampleDungeonHash));
+    ASSERT_TRUE(back.Connected());
+    arrive(back, kSampleDungeonHash, 9);
+    EXPECT_EQ(world_->MonsterIds(), std::vector<uint32_t>{monster});
+    back.Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+    for (const std::string& line : {"travel 4 " + std::to_string(outdoorPort), std::string("refuse travel 5"),
+                                    std::string("refuse travel 999"), std::string("refuse travel 3")})
+        EXPECT_TRUE(Said(line)) << line;
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "hashes 11 22"), 3);
+}
+
+// The vendor: her menu, her speech (after which the menu opens again), her shop, where
+// items are bought for their price in the character's ten Scrolls of Wisdom, and her sale,
+// where the character's items go for half their price. What she cannot do is refused
+// with its reason, the session going on.
+TEST_F(LoopbackWorldTest, TheVendorTalksSellsToTheCharacterAndBuysFromIt)
+{
+    Enter();
+    const uint32_t aria = world_->VendorId();
+    ASSERT_NE(aria, 0u);
+    const auto refused = [](const char16_t* why) { return ChatLine(u"", why, 0x10); };
+    const auto choose = [](uint8_t talk) { return ByteWriter().U8(44).U8(talk).Take(); };
+    const auto buy = [](uint32_t offered, uint32_t inventory, uint32_t x, uint32_t y) {
+        return ByteWriter().U8(48).U32(offered).U32(inventory).U32(x).U32(y).U8(0).Take();
+    };
+    const auto offer = [](uint32_t inventory, uint32_t item) { return ByteWriter().U8(71).U32(inventory).U32(item).U8(255).U8(255).Take(); };
+    const auto interaction = [](uint32_t id, uint8_t option) { return ByteWriter().U8(45).U32(id).U8(option).Take(); };
+    const auto ends = [](const Bytes& got, const Bytes& tail) {
+        return got.size() >= tail.size() && std::equal(tail.begin(), tail.end(), got.end() - tail.size());
+    };
+    const auto refusals = [&](const std::vector<std::tuple<const char*, Bytes, Bytes>>& cases) {
+        for (const auto& [name, request, answer] : cases) {
+            client_->Send(request);
+            EXPECT_EQ(Answers(), answer) << name;
+        }
+    };
+    // Nothing is open: each request refused.
+    refusals({{"a talk before talking", choose(1), refused(u"There is no one to talk to about that.")},
+              {"a purchase before the shop", buy(5, 1, 5, 0), refused(u"That item is not for sale.")},
+              {"an offer before the sale", offer(1, 4), refused(u"Nothing is being sold.")},
+              {"accepting no sale", ByteWriter().U8(73).U32(0).Take(), refused(u"Offer something to sell first.")}});
+    // Talking opens her menu; her speech, once over, opens it again.
+    client_->Send(ByteWriter().U8(13).U32(aria).U16(0xC266).U16(3).U8(0));
+    EXPECT_EQ(Answers(), Joined({ActionEnd(), interaction(aria, 255)}));
+    client_->Send(choose(0));
+    EXPECT_EQ(Answers(), interaction(aria, 0));
+    client_->Send(ByteWriter().U8(46));
+    EXPECT_EQ(Answers(), interaction(aria, 255));
+    refusals({{"a talk she has not", choose(3), refused(u"There is no one to talk to about that.")}});
+
+    // Her shop: its stock in the second set (the flask, the cap, the blade as items 5 to 7)
+    // and the purchase window on it.
+    client_->Send(choose(1));
+    const Bytes shop = Answers();
+    EXPECT_TRUE(StartsWith(shop, ByteWriter().U8(82).U8(1).U32(7).Take()));
+    EXPECT_TRUE(ends(shop, ByteWriter().U8(50).U8(1).U32(7).Take()));
+    refusals({{"an item she does not sell", buy(99, 1, 5, 0), refused(u"That item is not for sale.")},
+              {"out of the inventory", buy(5, 1, 11, 4), refused(u"The item does not fit there.")},
+              {"into another inventory", buy(5, 2, 0, 0), refused(u"The item does not fit there.")}});
+    // The flask for 2 of the 10 scrolls (item 4): the stack shrinks, the flask (item 8) lands.
+    client_->Send(buy(5, 1, 5, 0));
+    const Bytes bought = Answers();
+    EXPECT_TRUE(StartsWith(bought, ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(1).U32(4).U32(1).U32(4).Take()));
+    EXPECT_TRUE(Holds(bought, ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(0).U32(1).U32(8).U8(5).U8(0).Take()));
+    // Two blades of 4 each spend the rest; the cap's 3 are then too many.
+    client_->Send(buy(7, 1, 6, 0));
+    Answers();
+    client_->Send(buy(7, 1, 7, 0));
+    EXPECT_TRUE(StartsWith(Answers(), ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(1).U32(4).U32(0).Take()));
+    refusals({{"the cap without scrolls", buy(6, 1, 8, 0), refused(u"You do not have enough Scrolls of Wisdom.")}});
+    client_->Send(ByteWriter().U8(46));
+    EXPECT_EQ(Answers(), interaction(0, 0));
+
+    // Her sale: its two sides in the second set (hers inventory 0) and its state (trade 0,
+    // open, room to accept).
+    client_->Send(ByteWriter().U8(13).U32(aria).U16(0xC266).U16(4).U8(0));
+    Answers();
+    client_->Send(choose(2));
+    const Bytes state = ByteWriter().U8(75).U32(0).U32(8).U32(0).U32Le(17).WideString(u"Aria the Trader").Take();
+    const Bytes sale = Answers();
+    EXPECT_TRUE(StartsWith(sale, ByteWriter().U8(82).U8(1).U32(8).Take()));
+    EXPECT_TRUE(ends(sale, state));
+    refusals({{"an item not the character's", offer(1, 99), refused(u"That item is not yours to sell.")},
+              {"her own stock", offer(7, 5), refused(u"That item is not yours to sell.")}});
+    // The flask bought goes into the sale: out of the main inventory, into the offer, and
+    // its half price (1 scroll) on her side.
+    client_->Send(offer(1, 8));
+    const Bytes offered = Answers();
+    EXPECT_TRUE(StartsWith(offered, ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(1).U32(8).U32(0).Take()));
+    EXPECT_TRUE(Holds(offered, ByteWriter().U8(81).U8(1).U32(8).U32(0).U32(0).U32(1).U32(8).Take()));
+    EXPECT_TRUE(ends(offered, state));
+    // Accepted: the payment into the main inventory, the sale's end, its sides gone, the
+    // interaction over.
+    client_->Send(ByteWriter().U8(73).U32(0));
+    const Bytes sold = Answers();
+    EXPECT_TRUE(StartsWith(sold, ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(0).U32(1).Take()));
+    EXPECT_TRUE(ends(sold, Joined({ByteWriter().U8(76).U32(0).U8(1).Take(), ByteWriter().U8(83).U8(1).U32(8).Take(),
+                                   ByteWriter().U8(83).U8(1).U32(0).Take(), interaction(0, 0)})));
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+    for (const std::string& line : {"talk " + std::to_string(aria), std::string("bought 8 Small Life Flask 2"),
+                                    std::string("refuse buy 6"), std::string("refuse offer 99"), std::string("sold 1 1")})
+        EXPECT_TRUE(Said(line)) << line;
+}
+
 // A monster that dies drops the Double Strike gem where it fell; picked up, it goes into
 // the main inventory, from there into the cursor and into the blade's red socket, and
 // back out into the cursor.

@@ -11,21 +11,11 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent.parent / "dkrterrain"))
-from sample_area import object_type  # noqa: E402
+from sample_area import object_type, registered  # noqa: E402
 
 ROOT = Path("content/files")
 GROUND_ITEM = "Metadata/Sample/GroundItem"
 LOOK = "Art/Models/Items/Sample/Plain.ao"
-REGISTER = ROOT / "Metadata/GameObjectRegister"
-
-
-def registered(path: str) -> bytes:
-    """The register's UTF-16 text with `path` as one of its lines (added last once)."""
-    text = REGISTER.read_bytes().decode("utf-16") if REGISTER.exists() else ""
-    lines = [line for line in text.splitlines() if line]
-    if path not in lines:
-        lines.append(path)
-    return "\ufeff".encode("utf-16-le") + "".join(f"{line}\r\n" for line in lines).encode("utf-16-le")
 
 
 def main() -> None:

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample item content: Data/BaseItemTypes.dat with six base item types,
+"""Writes the sample item content: Data/BaseItemTypes.dat with six base item types (each
+but the scroll costing a vendor's price in Scrolls of Wisdom),
 the ".ot" and client ".otc" files of each and the component table rows that complete them (the scroll's
 currency row, the blade's weapon and requirement rows, the cap's armour row, the
 flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the plain look
@@ -59,6 +60,9 @@ ITEMS = [
     (STRIKE_GEM, "Double Strike", 19, 1, 1, 1, "",
      ["Base", "SkillGem", "Quality"]),
 ]
+
+# What a vendor asks for each item, in Scrolls of Wisdom (the base types' normal cost).
+PRICES = {BLADE: 4, CAP: 3, SPARK_GEM: 5, FLASK: 2, STRIKE_GEM: 5}
 
 
 # Icon colours.
@@ -265,6 +269,11 @@ def main() -> None:
             struct.pack_into("<II", row, 56, DRINK_SOUND, 0)
         for lst in (36, 72, 80, 88, 96, 104):
             struct.pack_into("<II", row, lst, 0, 8)
+        if path in PRICES:
+            # The cost's item (a row index of this table) and its quantity.
+            items, quantities = len(types.block), len(types.block) + 4
+            types.block.extend(struct.pack("<II", [p for p, *_ in ITEMS].index(SCROLL), PRICES[path]))
+            struct.pack_into("<IIII", row, 72, 1, items, 1, quantities)
         struct.pack_into("<i", row, 52, 1)
         struct.pack_into("<I", row, 124, murmur2(bytes(ord(c) & 0xFF for c in path)))
         blocks = ""

@@ -25,6 +25,7 @@
 #include "ingame/ClientWorld.h"
 #include "items/ItemRegistration.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/AnimatedObjectType.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Stats.h"
 #include "objects/registries/ClientComponentFactories.h"
@@ -270,6 +271,8 @@ int Instance(const std::vector<std::string>& args, bool& badUsage)
     const Tools::ProcessPackScope pack(Platform::WideFromUtf8(options.pack));
     const auto items = Items::RegisterItemObjectTypes();
     const auto objects = Game::RegisterObjectTypes();
+    // The area's tile objects and the server's objects may be drawn by animated types.
+    const Game::AnimatedObjectTypeRegistration animatedTypes;
     const auto clientComponents = Game::InstallClientComponentFactories();
     innerGenerator = InGame::GetTerrainGenerator();
     InGame::SetTerrainGenerator(PrintingGenerator);

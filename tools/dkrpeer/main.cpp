@@ -30,6 +30,10 @@
 //                    "NAME none"; with MS (on any screen, the pre-game's too) asks again MS
 //                    after each "NAME none" until the control is shown; those print as
 //                    "polled ..." lines
+//   click-control NAME [DX DY]
+//                    a left click at the middle of the control NAME where the last answer
+//                    to a `query NAME` placed it, or DX, DY pixels (signed) from its
+//                    top-left corner
 //   shows NAME MS    in the area, until the client's shown controls name NAME: has it
 //                    report them (the window put in front, where it is) and again MS
 //                    after each report that does not; those print as "polled ..." lines
@@ -121,7 +125,7 @@
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--level L] [--monsters K] [--items K]
 //                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]
-//                  [--connections N] [--area-stat ID=VALUE]... [--spit 0|1]:
+//                  [--connections N] [--area-stat ID=VALUE]... [--spit 0|1] [--waypoint HASH:SEED[:FILE]]...:
 // plays the instance server as a small world for one client, for one visit or N one after
 // another (0: as many as come, until it is ended with Ctrl-C or a kill, exit 0), the world
 // kept as the visit before left it: prints "listening PORT", checks
@@ -147,7 +151,14 @@
 // --strike N life (default 10, 0 never) from the character's 120; the blow that takes the
 // last kills it (the died message, 35), and its respawn request (34) transfers the client
 // (16) to a new instance of the area at a port of the world's own, where the character
-// stands where it arrived with full life. A passive skill allocation (24) is allowed while
+// stands where it arrived with full life. Each waypoint area of the content that the world
+// serves (the start area, and each --waypoint HASH:SEED area, its walk layer FILE: default
+// the other of SampleDungeon and SampleOutdoor at seed S + 1) has a waypoint beside the
+// arrival point, all of them activated (30); touching it (the "Interaction" at it) opens
+// the world panel for travel (38), and travel from there (31) to another of them transfers
+// the client to a new instance of that area (16) as for a respawn, the area kept as it
+// was left ("touch ID", "travel AREA PORT", "refuse travel AREA": not at the waypoint, an
+// old waypoint value, no waypoint there, or the area the character is in). A passive skill allocation (24) is allowed while
 // a point is left (one a level after the first) and the node joins the allocated ones, a
 // refund (25) while refunds are left (5) and the rest stays joined; either is answered
 // with the whole allocation (23). Each kill gives each flask in the belt a charge back, up
@@ -206,7 +217,7 @@ const Tools::ToolUsage kUsage("dkrpeer", {
      "the instance server, as the script says, for one connection or N (0: until ended)"},
     {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
      "[--class C] [--level L] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
-     "[--strike N] [--wait MS] [--connections N] [--area-stat ID=VALUE]... [--spit 0|1]",
+     "[--strike N] [--wait MS] [--connections N] [--area-stat ID=VALUE]... [--spit 0|1] [--waypoint HASH:SEED[:FILE]]...",
      "the instance server as a small world for one client's visits, one or N (0: until ended)"},
 }, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
@@ -730,12 +741,31 @@ bool ParseAreaStat(WorldOptions& options, const std::string& text)
     return stat && AddAreaStat(options, static_cast<uint16_t>(stat->first), stat->second);
 }
 
+// "HASH:SEED" or "HASH:SEED:FILE" (the area's walk layer), each area once.
+bool ParseWaypoint(WorldOptions& options, const std::string& text, std::map<uint32_t, std::filesystem::path>& walks)
+{
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (first == std::string::npos) return false;
+    const uint32_t hash = Number(text.substr(0, first));
+    const uint32_t seed = Number(text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
+    for (const WorldOptions::WaypointArea& area : options.waypoints)
+        if (area.areaHash == hash) return false;
+    options.waypoints.push_back({hash, seed, std::nullopt});
+    if (second != std::string::npos) {
+        if (second + 1 >= text.size()) return false;
+        walks[hash] = text.substr(second + 1);
+    }
+    return true;
+}
+
 int RunWorld(const std::vector<std::string>& args)
 {
     WorldOptions options;
     for (size_t i = 0; i < options.keyBlock.size(); ++i) options.keyBlock[i] = static_cast<uint8_t>(i);
     uint32_t port = 0;
     std::optional<std::filesystem::path> walk;
+    std::map<uint32_t, std::filesystem::path> waypointWalks;
     std::vector<uint32_t> values;
     int wait = PeerConnection::kNoLimit;
     uint32_t connections = 1;
@@ -759,6 +789,7 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--items" && ParseList(value, {64}, values)) options.items = values[0];
             else if (name == "--content" && !value.empty()) options.content.push_back(value);
             else if (name == "--walk" && !value.empty()) walk = value;
+            else if (name == "--waypoint") ok = ParseWaypoint(options, value, waypointWalks);
             else if (name == "--wait") ok = ParseWait(value, wait);
             else if (name == "--area-stat") ok = ParseAreaStat(options, value);
             else if (name == "--spit" && ParseList(value, {1}, values)) options.spit = values[0] != 0;
@@ -781,12 +812,21 @@ int RunWorld(const std::vector<std::string>& args)
     if (options.content.empty()) options.content.push_back(DKR_SAMPLE_CONTENT);
     try {
         if (walk) options.walk = WalkMap::Read(*walk);
+        // Without waypoints named, the other sample area is the one the start area's leads to.
+        if (options.waypoints.empty()) {
+            options.waypoints.push_back({options.areaHash == kSampleOutdoorHash ? kSampleDungeonHash : kSampleOutdoorHash,
+                                         options.seed + 1, std::nullopt});
+        }
+        for (WorldOptions::WaypointArea& area : options.waypoints)
+            if (const auto file = waypointWalks.find(area.areaHash); file != waypointWalks.end())
+                area.walk = WalkMap::Read(file->second);
         LoopbackWorld world(std::move(options), Say);
         // What the world holds is read before the peer starts: its thread changes it (an
         // item picked up, a monster killed) as soon as a client is in.
         std::vector<std::string> holds{"player " + std::to_string(world.PlayerId())};
         for (const uint32_t id : world.MonsterIds()) holds.push_back("monster " + std::to_string(id));
         for (const uint32_t id : world.GroundItemIds()) holds.push_back("item " + std::to_string(id));
+        if (world.WaypointId() != 0) holds.push_back("waypoint " + std::to_string(world.WaypointId()));
         const EveningEnd end(connections);
         LoopbackPeer peer([&world] { return world.MakeScript(); }, static_cast<uint16_t>(port), wait, connections,
                           EndedLines(connections));

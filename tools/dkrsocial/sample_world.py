@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample world map: the rows of two acts (Data/MapPins.dat: six locations in
-act 1, among them a town, waypoints and one location without areas, three in act 2;
+act 1, among them a town, waypoints and one location without areas, three in act 2, and
+the loopback world's SampleDungeon and SampleOutdoor with their waypoints in act 1;
 Data/MapConnections.dat: the roads between them, one blocked until a quest clears it;
 Data/Quest.dat, Data/QuestStates.dat and Data/QuestStaticRewards.dat: four quests with
 their states, locations and rewards; Data/Difficulties.dat: three difficulties;
@@ -127,6 +128,11 @@ PINS = [
     ("forest_camp", 2, 80, 260, "Forest Camp", "", "", [10], 11, ["1_2_town"], "1_2_town"),
     ("riverways", 2, 230, 180, "Riverways", "", "", [11], 12, ["1_2_1"], "1_2_1"),
     ("broken_mill", 2, 380, 100, "Broken Mill", "", "", [12], 13, ["1_2_2"], None),
+    # The loopback world's two waypoints: known once their waypoints are activated.
+    ("sample_dungeon", 1, 250, 300, "Sample Dungeon", "Beetles crawl in its dark rooms.", "", [], 60,
+     ["SampleDungeon"], "SampleDungeon"),
+    ("sample_outdoor", 1, 250, 70, "Sample Outdoor", "Open ground under a pale sky.", "", [], 61,
+     ["SampleOutdoor"], "SampleOutdoor"),
 ]
 
 CONNECTIONS = [
@@ -139,6 +145,7 @@ CONNECTIONS = [
     (4, 5, "", 40, 41, NO_FLAG, NO_FLAG),
     (6, 7, "", 40, 41, NO_FLAG, NO_FLAG),
     (7, 8, "", 40, 41, NO_FLAG, NO_FLAG),
+    (9, 10, "", 40, 41, NO_FLAG, NO_FLAG),
 ]
 
 QUESTS = [

@@ -4,8 +4,9 @@ room list), the master file that room list uses, the tiles the tiled rooms are b
 from (a floor tile and a 2 x 1 slab on which doodads may stand, a wall tile, a floor
 tile carrying a Waypoint, the straight and corner pieces of the ring of room wall
 edges around the rooms), their tile set list and fill tiles, the doodad lists, and the
-Doodad and Waypoint object types. Run from the repository root after sample_tiles.py
-and sample_rooms.py; the output is committed.
+Doodad and Waypoint object types (the waypoint's line in the object register too). Run
+from the repository root after sample_tiles.py and sample_rooms.py; the output is
+committed.
 
 `dkrterrain gen --pack build/release/Content.dskp --area SampleArea --seed 1` builds it."""
 import struct
@@ -61,13 +62,16 @@ class Table:
 # tiles an 8 x 8 grid of them (the generation benchmark's larger area); SampleDungeon is
 # laid out by room placement (sample_dungeon.py); SampleOutdoor is the outdoor layout's
 # sample (sample_outdoor.py). SampleTown (after the map areas) is a town on SampleDungeon's
-# topology, and SampleArena (after it) a PvP area on the same.
+# topology, and SampleArena (after it) a PvP area on the same. SampleDungeon and
+# SampleOutdoor lie in act 1 with a waypoint each, the loopback world's way between them.
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
     ("SampleDungeon", "Sample Dungeon", "SampleDungeon", f"{SAMPLE}/SampleDungeon.dgr"),
     ("SampleOutdoor", "Sample Outdoor", "SampleOutdoor", "Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr"),
 ]
+
+WAYPOINT_AREAS = ("SampleDungeon", "SampleOutdoor")
 
 
 # Areas that only the world map names (no topology): id, name, act, town, waypoint,
@@ -116,7 +120,9 @@ def tables():
         struct.pack_into("<II", row, 0, topologies.text(topology_id), topologies.text(path))
         struct.pack_into("<II", row, 20, NONE, 0)
 
-        area_row(areas, area_id, name, index + 1, [index], act=1 if area_id == "SampleArea" else 0)
+        travel = area_id in WAYPOINT_AREAS
+        area_row(areas, area_id, name, index + 1, [index], act=1 if area_id == "SampleArea" or travel else 0,
+                 waypoint=travel)
     for index, (area_id, name, act, town, waypoint, level) in enumerate(MAP_AREAS):
         area_row(areas, area_id, name, len(AREAS) + index + 1, [], act, town, waypoint, level)
     # SampleTown: a town laid out as SampleDungeon (the walk's stash steps need a town it
@@ -157,6 +163,18 @@ def halls():
             room = "start" if (x + y) % 2 == 0 else "end"
             lines.append(f'"{SAMPLE}/Rooms/{room}.arm" {x} {y} 0 {turns[(x * 3 + y) % 8]} 1 0')
     return text_file(lines)
+
+
+REGISTER = ROOT / "Metadata/GameObjectRegister"
+
+
+def registered(path):
+    """The object register's UTF-16 text with `path` as one of its lines (added last once)."""
+    text = REGISTER.read_bytes().decode("utf-16") if REGISTER.exists() else ""
+    lines = [line for line in text.splitlines() if line]
+    if path not in lines:
+        lines.append(path)
+    return "\ufeff".encode("utf-16-le") + "".join(f"{line}\r\n" for line in lines).encode("utf-16-le")
 
 
 def object_type(components):
@@ -238,10 +256,14 @@ def main():
         # A doodad is drawn as the file its placement names, which generation gives its
         # Animated component.
         "Metadata/MiscellaneousObjects/Doodad.ot": object_type([("Positioned", []), ("Animated", [])]),
-        "Metadata/MiscellaneousObjects/Waypoint.ot": object_type([("Positioned", [])]),
-        # Their client halves: the doodad's drawing; nothing more for the waypoint yet.
+        # A waypoint stands as the sample crate; the character touches it to travel.
+        "Metadata/MiscellaneousObjects/Waypoint.ot": object_type([
+            ("Positioned", []), ("Animated", [f'animated_object = "{DOODADS}/crate.ao"'])]),
+        # Their client halves: the doodad's drawing; the waypoint's, which the cursor finds.
         "Metadata/MiscellaneousObjects/Doodad.otc": object_type([("Render", [])]),
-        "Metadata/MiscellaneousObjects/Waypoint.otc": object_type([]),
+        "Metadata/MiscellaneousObjects/Waypoint.otc": object_type([("Render", []), ("Targetable", [])]),
+        # A server that makes a waypoint names its type by its key, found through the register.
+        "Metadata/GameObjectRegister": registered("Metadata/MiscellaneousObjects/Waypoint"),
         # The base of the animated types that tile objects without an ".ao" file of
         # their own get from their mesh names (the waypoint tile's object).
         "Metadata/Parent.ao": object_type([]),

@@ -28,6 +28,7 @@ using PeerStats = std::vector<std::pair<uint16_t, int32_t>>;
 // The area the peers describe unless told another: SampleDungeon's hash in the sample
 // world areas, so that each runs against the sample content alone.
 inline constexpr uint32_t kSampleDungeonHash = 3;
+inline constexpr uint32_t kSampleOutdoorHash = 4;
 
 // What the client must send and what it sent.
 struct InstanceServerState {

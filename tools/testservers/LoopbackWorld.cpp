@@ -88,6 +88,7 @@ struct ItemRecord {
     // One entry a socket, all red: the gem in it, or none.
     std::vector<std::shared_ptr<const SocketedGem>> sockets;
     uint32_t experience = 0;   // a gem's
+    uint32_t stack = 1;        // a stack's count
     bool Has(const std::string& name) const
     {
         return std::find(components.begin(), components.end(), name) != components.end();
@@ -114,6 +115,9 @@ constexpr uint16_t ActionType(std::string_view name)
     return static_cast<uint16_t>(h ^ (h >> 16));
 }
 constexpr uint16_t kMoveType = ActionType("Move");
+// Touching an object: the "Interaction", known by the low 14 bits of its type (the skill
+// id; the client sends the whole type).
+constexpr uint16_t kInteractionSkill = ActionType("Interaction") & 0x3FFF;
 // A monster's blow: its innate "Melee" skill, whose skill id is the action type's low
 // 14 bits.
 constexpr uint16_t kMeleeSkill = ActionType("Melee") & 0x3FFF;
@@ -142,6 +146,16 @@ constexpr InventoryShape kHelmet{3, 0, 4, 2, 2, 1};
 constexpr InventoryShape kFlasks{4, 11, 11, 5, 2, 1};
 constexpr InventoryShape kCursor{5, 12, 12, 12, 12, 0};
 constexpr InventoryShape kStashTab{6, 0, 24, 12, 12, 0};
+// The vendor's inventories, in the second set: what she sells, and the two sides of a
+// sale. Her side of a sale is inventory 0: the client takes the sale's third word both for
+// the other side's inventory and, 0, for a sale to an NPC.
+constexpr InventoryShape kShop{7, 0, 24, 12, 5, 0};
+constexpr InventoryShape kSaleOffer{8, 0, 24, 12, 5, 0};
+constexpr InventoryShape kSalePayment{0, 0, 24, 12, 5, 0};
+// The vendor's talks (the content's NPCTalk numbers): who she is, her shop, her sale.
+constexpr uint8_t kSpeechTalk = 0, kShopTalk = 1, kSaleTalk = 2;
+// The scrolls the character starts with, its money at the vendor.
+constexpr uint32_t kStartingScrolls = 10;
 constexpr InventoryShape kShapes[] = {kMain, kMainHand, kHelmet, kFlasks, kCursor};
 
 // The client's requests and the fields each carries after its id, so that one the
@@ -291,6 +305,46 @@ uint32_t ExperienceAtLevel(const ContentFolders& content, uint32_t level)
     for (size_t row = 0; row < table->count; ++row)
         if (table->U32(4 + row * kRowBytes + 4) == level) return table->U32(4 + row * kRowBytes + 8);
     return 0;
+}
+
+uint32_t VendorPrice(const ContentFolders& content, const std::u16string& itemPath)
+{
+    // Each row: its path's text, then at 72 and 80 the lists of its normal cost: the cost
+    // items (row indexes of the table) and their quantities.
+    static constexpr size_t kTypeBytes = 128, kCostItemsAt = 72, kCostQuantitiesAt = 80;
+    const std::optional<TableFile> types = ReadTable(content, "BaseItemTypes.dat", kTypeBytes);
+    if (!types) return 0;
+    const auto path = [&](size_t row) { return types->Text(4 + row * kTypeBytes, "BaseItemTypes.dat"); };
+    for (size_t row = 0; row < types->count; ++row) {
+        if (path(row) != itemPath) continue;
+        const size_t at = 4 + row * kTypeBytes;
+        const uint32_t count = std::min(types->U32(at + kCostItemsAt), types->U32(at + kCostQuantitiesAt));
+        const size_t items = types->block + types->U32(at + kCostItemsAt + 4);
+        const size_t quantities = types->block + types->U32(at + kCostQuantitiesAt + 4);
+        if (count > 0xFF || items + size_t{count} * 4 > types->bytes.size() || quantities + size_t{count} * 4 > types->bytes.size())
+            throw PeerFailure("BaseItemTypes.dat row " + std::to_string(row) + " has a cost list past its end");
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t costItem = types->U32(items + i * 4);
+            if (costItem < types->count && path(costItem) == SampleWorld::kCurrencyType) return types->U32(quantities + i * 4);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+std::map<uint32_t, uint32_t> WaypointBits(const ContentFolders& content)
+{
+    // Each row: the waypoint byte at 13, the area's key at 31.
+    static constexpr size_t kRowBytes = 128, kWaypointAt = 13, kKeyAt = 31;
+    std::map<uint32_t, uint32_t> bits;
+    const std::optional<TableFile> table = ReadTable(content, "WorldAreas.dat", kRowBytes);
+    if (!table) return bits;
+    uint32_t next = 0;
+    for (size_t row = 0; row < table->count; ++row) {
+        const size_t at = 4 + row * kRowBytes;
+        if (table->bytes[at + kWaypointAt] != 0) bits[table->U32(at + kKeyAt)] = next++;
+    }
+    return bits;
 }
 
 std::vector<uint32_t> GemThresholds(const ContentFolders& content, const std::u16string& gemPath)
@@ -553,6 +607,23 @@ struct LoopbackWorld::State {
     uint32_t keepAlives = 0;
     // Where the character stood on arrival: it comes back there after dying.
     int32_t startX = 0, startY = 0;
+    // The area the character is in, its instance's seed and walk layer, and its waypoint;
+    // the other areas wait as the character left them.
+    uint32_t areaHash = 0, seed = 0;
+    const WalkMap* areaWalk = nullptr;
+    std::optional<Object> waypoint;
+    struct AwayArea {
+        std::vector<Object> monsters, groundItems;
+        std::optional<Object> waypoint, npc;
+        int32_t startX = 0, startY = 0;
+    };
+    std::map<uint32_t, AwayArea> away;
+    std::map<uint32_t, uint32_t> waypointBits;   // by area hash
+    // Set when the character touches the waypoint, until it walks away: travel starts only there.
+    bool atWaypoint = false;
+    // The vendor of the start area, and what the character is doing with her.
+    std::optional<Object> npc;
+    enum class Talk { None, Menu, Speech, Shop, Sale } talk = Talk::None;
     // The character's growth: its experience (its level's start) and attributes, the
     // passive skills it allocated (in order) and the refunds it has left.
     uint32_t experience = 0;
@@ -594,21 +665,17 @@ struct LoopbackWorld::State {
         const int32_t ring = 1 + static_cast<int32_t>(index / std::size(kOffsets));
         const int32_t wantX = player.x + kOffsets[index % std::size(kOffsets)][0] * ring;
         const int32_t wantY = player.y + kOffsets[index % std::size(kOffsets)][1] * ring;
-        if (!options.walk) return {wantX, wantY};
-        return options.walk->FreePointNear(wantX, wantY, 4).value_or(std::pair{player.x, player.y});
+        if (areaWalk == nullptr) return {wantX, wantY};
+        return areaWalk->FreePointNear(wantX, wantY, 4).value_or(std::pair{player.x, player.y});
     }
 
     void Populate()
     {
-        int32_t x = options.startX, y = options.startY;
-        if (options.walk) {
-            const auto start = options.walk->FreePointNear(x, y, 12);
-            if (!start) throw PeerFailure("the walk map has no free point for the player");
-            std::tie(x, y) = *start;
-        }
-        player = Make(SampleWorld::ClassType(options.characterClass), SampleWorld::kCharacterParent, x, y);
-        startX = x;
-        startY = y;
+        player = Make(SampleWorld::ClassType(options.characterClass), SampleWorld::kCharacterParent, 0, 0);
+        areaHash = options.areaHash;
+        seed = options.seed;
+        areaWalk = options.walk ? &*options.walk : nullptr;
+        waypointBits = WaypointBits(options.content);
         player.team = 1;
         player.maximumLife = player.life = 120;
         player.maximumMana = player.mana = 60;
@@ -621,10 +688,32 @@ struct LoopbackWorld::State {
             if (const auto row = FirstLevelRowOf(options.content, SampleWorld::kShootingEffect))
                 player.skills.emplace_back(SampleWorld::kShootingSkill, *row);
         }
+        varieties = ReadMonsterVarieties(options.content);
+        PopulateArea();
+        // What the character wears and carries: the blade in the main hand, the cap on
+        // the head, a flask in the belt and a scroll in the main inventory.
+        const auto& bases = SampleWorld::BaseItems();
+        for (const auto& [shape, base] : {std::pair{kMainHand, 0}, {kHelmet, 1}, {kFlasks, 4}, {kMain, 3}})
+            inventories[shape.id].push_back({nextItemId++, 0, 0, MakeItem(bases[base])});
+        inventories[kMain.id].back().item.stack = kStartingScrolls;
+        inventories[kCursor.id];
+    }
+
+    // The area the character is in, made anew: its arrival point (on its walk layer),
+    // the monsters, the ground items and its waypoint around it.
+    void PopulateArea()
+    {
+        int32_t x = options.startX, y = options.startY;
+        if (areaWalk != nullptr) {
+            const auto start = areaWalk->FreePointNear(x, y, 12);
+            if (!start) throw PeerFailure("the walk map has no free point for the player");
+            std::tie(x, y) = *start;
+        }
+        player.x = startX = x;
+        player.y = startY = y;
         uint32_t around = 0;
         // Monsters of the content's varieties are leveled types the client derives from
         // their rows (message 11); without varieties the critter stands in.
-        varieties = ReadMonsterVarieties(options.content);
         for (uint32_t i = 0; i < options.monsters; ++i) {
             const auto [mx, my] = PointAround(around++);
             Object monster;
@@ -646,11 +735,41 @@ struct LoopbackWorld::State {
             ground.item = MakeItem(bases[i % bases.size()]);
             groundItems.push_back(std::move(ground));
         }
-        // What the character wears and carries: the blade in the main hand, the cap on
-        // the head, a flask in the belt and a scroll in the main inventory.
-        for (const auto& [shape, base] : {std::pair{kMainHand, 0}, {kHelmet, 1}, {kFlasks, 4}, {kMain, 3}})
-            inventories[shape.id].push_back({nextItemId++, 0, 0, MakeItem(bases[base])});
-        inventories[kCursor.id];
+        if (waypointBits.count(areaHash) != 0) {
+            const auto [wx, wy] = PointAround(around++);
+            waypoint = Make(SampleWorld::kWaypointType, u"", wx, wy);
+        }
+        if (areaHash == options.areaHash && options.vendor) {
+            const auto [nx, ny] = PointAround(around++);
+            npc = Make(SampleWorld::kVendorType, SampleWorld::kNpcParent, nx, ny);
+        }
+    }
+
+    // The areas travel reaches: the start area and the options' waypoint areas, each a
+    // waypoint area of the content.
+    const WorldOptions::WaypointArea* WaypointArea(uint32_t hash) const
+    {
+        for (const WorldOptions::WaypointArea& area : options.waypoints)
+            if (area.areaHash == hash && waypointBits.count(hash) != 0) return &area;
+        return nullptr;
+    }
+    bool IsWaypointArea(uint32_t hash) const
+    {
+        return waypointBits.count(hash) != 0 && (hash == options.areaHash || WaypointArea(hash) != nullptr);
+    }
+
+    // 30: the waypoint value (the instance's seed, sent back with travel) and the set of
+    // activated waypoints, three 64-bit little-endian words: every area travel reaches.
+    Bytes WaypointState() const
+    {
+        std::array<uint64_t, 3> words{};
+        for (const auto& [hash, bit] : waypointBits)
+            if (bit < 192 && IsWaypointArea(hash)) words[bit / 64] |= uint64_t{1} << (bit % 64);
+        ByteWriter w;
+        w.U8(30).U32(seed);
+        for (const uint64_t word : words)
+            for (int i = 0; i < 8; ++i) w.U8(static_cast<uint8_t>(word >> (8 * i)));
+        return w;
     }
 
     // ---- the wire
@@ -681,7 +800,8 @@ struct LoopbackWorld::State {
             else if (name == "Sockets") WriteSockets(w, item);
             else if (name == "Quality") w.U32(0);
             else if (name == "Charges") w.U32(item.charges);
-            else if (name == "Stack" || name == "Quest") w.U32(1);
+            else if (name == "Stack") w.U32(item.stack);
+            else if (name == "Quest") w.U32(1);
             else if (name == "SkillGem") w.U32(item.experience).U8(0);
         }
     }
@@ -734,6 +854,9 @@ struct LoopbackWorld::State {
                 w.U8(0);
             } else if (name == "ObjectMagicProperties") {
                 w.U8(0).U32(1).U32(0).U8(0).U32(0);
+            } else if (name == "NPC") {
+                // Talkable, no marker.
+                w.U8(1).U8(0);
             } else if (name == "WorldItem") {
                 w.U32(0).U8(0);
                 WriteItem(w, *object.item);
@@ -802,11 +925,21 @@ struct LoopbackWorld::State {
         }
     }
 
-    // 81: entries removed and added in one inventory.
-    Bytes Change(uint32_t inventory, const std::vector<uint32_t>& removed, const std::vector<Placed>& added) const
+    // 82: an inventory of a set (0 the character's, 1 the vendor's) with what it holds.
+    Bytes AddInventory(const InventoryShape& shape, uint8_t set) const
     {
         ByteWriter w;
-        w.U8(81).U8(0).U32(inventory).U32(0).U32(static_cast<uint32_t>(removed.size()));
+        w.U8(82).U8(set).U32(shape.id);
+        WriteInventory(w, shape);
+        return w.U8(0).U8(0);
+    }
+
+    // 81: entries removed and added in one inventory.
+    Bytes Change(uint32_t inventory, const std::vector<uint32_t>& removed, const std::vector<Placed>& added,
+                 uint8_t set = 0) const
+    {
+        ByteWriter w;
+        w.U8(81).U8(set).U32(inventory).U32(0).U32(static_cast<uint32_t>(removed.size()));
         for (const uint32_t id : removed) w.U32(id);
         w.U32(static_cast<uint32_t>(added.size()));
         for (const Placed& placed : added) {
@@ -833,15 +966,15 @@ struct LoopbackWorld::State {
         for (const Object& monster : monsters)
             if (!monster.dead || monster.Has("Life")) messages.push_back(Create(monster));
         for (const Object& ground : groundItems) messages.push_back(Create(ground));
+        if (waypoint) messages.push_back(Create(*waypoint));
+        if (npc) messages.push_back(Create(*npc));
         // The character's inventories come before it is made the client's player: the
         // client's interface binds to what the set holds at that moment.
         for (const InventoryShape& shape : kShapes) {
-            ByteWriter w;
-            w.U8(82).U8(0).U32(shape.id);
-            WriteInventory(w, shape);
-            messages.push_back(w.U8(0).U8(0));
+            messages.push_back(AddInventory(shape, 0));
         }
         messages.push_back(LocalPlayerMessage(player.id, 0, {u"Stash"}));
+        if (!waypointBits.empty()) messages.push_back(WaypointState());
         messages.push_back(PassiveSkills());
         if (!player.skills.empty()) {
             // The skills bar's record (33): the three mouse buttons' skills (left, middle,
@@ -861,7 +994,7 @@ struct LoopbackWorld::State {
             messages.push_back(w);
         }
         // The area's banner, raised and taken down as a server does once the client is in.
-        messages.push_back(ByteWriter().U8(111).U32(options.areaHash));
+        messages.push_back(ByteWriter().U8(111).U32(areaHash));
         messages.push_back(ByteWriter().U8(112));
         return messages;
     }
@@ -936,6 +1069,7 @@ struct LoopbackWorld::State {
             if (walk) {
                 player.x = static_cast<int32_t>(n[0]);
                 player.y = static_cast<int32_t>(n[1]);
+                atWaypoint = false;
                 for (Object& monster : monsters) monster.fighting = monster.fighting && InReach(monster);
             }
             Send(connection, ActionEnd(player));
@@ -954,10 +1088,7 @@ struct LoopbackWorld::State {
                 Send(connection, {Refusal("There is no such stash tab.")});
                 return true;
             }
-            ByteWriter w;
-            w.U8(82).U8(0).U32(kStashTab.id);
-            WriteInventory(w, kStashTab);
-            Send(connection, {w.U8(0).U8(0), ByteWriter().U8(86).U16(0).U32(kStashTab.id)});
+            Send(connection, {AddInventory(kStashTab, 0), ByteWriter().U8(86).U16(0).U32(kStashTab.id)});
             return true;
         }
         case 22: LevelUpGem(connection, n[0], n[1], n[2]); return true;
@@ -970,6 +1101,14 @@ struct LoopbackWorld::State {
             Say("leave " + std::to_string(n[0]));
             return false;
         case 34: return !Respawn(connection);
+        case 31: return !Travel(connection, n[0], n[1]);
+        case 44: ChooseTalk(connection, n[0]); return true;
+        case 46: EndInteraction(connection); return true;
+        case 48: Buy(connection, n[0], n[1], n[2], n[3]); return true;
+        case 71: OfferForSale(connection, n[0], n[1]); return true;
+        case 72: WithdrawFromSale(connection, n[0]); return true;
+        case 73: EndSale(connection, true); return true;
+        case 70: EndSale(connection, false); return true;
         case 40:
             Send(connection, {Refusal("The area is already entered.")});
             Say("refuse 40");
@@ -979,6 +1118,282 @@ struct LoopbackWorld::State {
             Send(connection, {Refusal("The loopback world does not do that.")});
             return true;
         }
+    }
+
+    // ---- the vendor
+
+    // 45: the interaction with an NPC (0: it ends) at a talk (255: her menu).
+    static Bytes NpcInteraction(uint32_t id, uint8_t option) { return ByteWriter().U8(45).U32(id).U8(option); }
+
+    // A talk chosen in her menu: her speech, her shop (its stock in the second set and the
+    // purchase window, 50) or her sale (its two sides and the sale's state, 75).
+    void ChooseTalk(PeerConnection& connection, uint32_t option)
+    {
+        if (!npc || talk != Talk::Menu || option > kSaleTalk) {
+            Say("refuse talk " + std::to_string(option));
+            Send(connection, {Refusal("There is no one to talk to about that.")});
+            return;
+        }
+        Say("choose " + std::to_string(option));
+        if (option == kSpeechTalk) {
+            talk = Talk::Speech;
+            Send(connection, {NpcInteraction(npc->id, kSpeechTalk)});
+        } else if (option == kShopTalk) {
+            talk = Talk::Shop;
+            // Her stock, made when her shop first opens: one of each thing to wear or drink.
+            if (inventories[kShop.id].empty()) {
+                uint8_t column = 0;
+                for (const int base : {4, 1, 0}) {
+                    const SampleWorld::BaseItem& item = SampleWorld::BaseItems()[base];
+                    inventories[kShop.id].push_back({nextItemId++, column, 0, MakeItem(item)});
+                    column = static_cast<uint8_t>(column + item.width);
+                }
+            }
+            Send(connection, {AddInventory(kShop, 1), ByteWriter().U8(50).U8(1).U32(kShop.id)});
+        } else {
+            talk = Talk::Sale;
+            inventories[kSaleOffer.id].clear();
+            inventories[kSalePayment.id].clear();
+            Send(connection, {AddInventory(kSaleOffer, 1), AddInventory(kSalePayment, 1), SaleState()});
+        }
+    }
+
+    // The client closed what was open: after her speech her menu opens again; anything
+    // else ends the interaction (the client's actions are held until it ends).
+    void EndInteraction(PeerConnection& connection)
+    {
+        Say("end-talk");
+        if (!npc || talk == Talk::None) return;
+        if (talk == Talk::Speech) {
+            talk = Talk::Menu;
+            Send(connection, {NpcInteraction(npc->id, 0xFF)});
+            return;
+        }
+        if (talk == Talk::Sale) {
+            EndSale(connection, false);
+            return;
+        }
+        talk = Talk::None;
+        Send(connection, {NpcInteraction(0, 0)});
+    }
+
+    // The character's Scrolls of Wisdom in its main inventory.
+    uint32_t Scrolls()
+    {
+        uint32_t count = 0;
+        for (const Placed& placed : inventories[kMain.id])
+            if (placed.item.base.path == SampleWorld::kCurrencyType) count += placed.item.stack;
+        return count;
+    }
+
+    // Takes `count` scrolls out of the main inventory's stacks (there are enough): the
+    // changes of the stacks that shrank or went.
+    std::vector<Bytes> PayScrolls(uint32_t count)
+    {
+        std::vector<Bytes> out;
+        auto& items = inventories[kMain.id];
+        for (auto at = items.begin(); at != items.end() && count > 0;) {
+            if (at->item.base.path != SampleWorld::kCurrencyType) {
+                ++at;
+                continue;
+            }
+            const uint32_t taken = std::min(count, at->item.stack);
+            count -= taken;
+            at->item.stack -= taken;
+            if (at->item.stack == 0) {
+                out.push_back(Change(kMain.id, {at->itemId}, {}));
+                at = items.erase(at);
+            } else {
+                out.push_back(Change(kMain.id, {at->itemId}, {*at}));
+                ++at;
+            }
+        }
+        return out;
+    }
+
+    // Buying: an item of her stock placed into a cell of the character's main inventory,
+    // paid for with its price in scrolls; her stock keeps it.
+    void Buy(PeerConnection& connection, uint32_t offered, uint32_t inventory, uint32_t x, uint32_t y)
+    {
+        Say("buy " + std::to_string(offered) + " " + std::to_string(inventory) + " " + std::to_string(x) + " " + std::to_string(y));
+        const Placed* stock = talk == Talk::Shop ? Find(kShop.id, offered) : nullptr;
+        const char* refusal = nullptr;
+        const uint32_t price = stock != nullptr ? VendorPrice(options.content, stock->item.base.path) : 0;
+        if (stock == nullptr || price == 0) refusal = "That item is not for sale.";
+        else if (inventory != kMain.id || !Fits(kMain, stock->item, x, y)) refusal = "The item does not fit there.";
+        else if (Scrolls() < price) refusal = "You do not have enough Scrolls of Wisdom.";
+        if (refusal != nullptr) {
+            Say("refuse buy " + std::to_string(offered));
+            Send(connection, {Refusal(refusal)});
+            return;
+        }
+        const Placed bought{nextItemId++, static_cast<uint8_t>(x), static_cast<uint8_t>(y), stock->item};
+        Say("bought " + std::to_string(bought.itemId) + " " + bought.item.base.name + " " + std::to_string(price));
+        std::vector<Bytes> out = PayScrolls(price);
+        inventories[kMain.id].push_back(bought);
+        out.push_back(Change(kMain.id, {}, {bought}));
+        Send(connection, out);
+    }
+
+    // Whether an item fits in an inventory at a cell over free cells.
+    bool Fits(const InventoryShape& shape, const ItemRecord& item, uint32_t x, uint32_t y)
+    {
+        bool fits = x + item.base.width <= shape.width && y + item.base.height <= shape.height;
+        for (const Placed& p : inventories[shape.id])
+            fits = fits && (x >= p.x + p.item.base.width || p.x >= x + item.base.width || y >= p.y + p.item.base.height ||
+                            p.y >= y + item.base.height);
+        return fits;
+    }
+
+    // What she pays for the items offered: half each one's price, at least a scroll.
+    uint32_t SaleValue()
+    {
+        uint32_t value = 0;
+        for (const Placed& placed : inventories[kSaleOffer.id])
+            value += std::max<uint32_t>(1, VendorPrice(options.content, placed.item.base.path) / 2);
+        return value;
+    }
+
+    // Whether the payment of a sale has room: on the character's scrolls, or a free cell.
+    bool RoomForPayment()
+    {
+        const auto& items = inventories[kMain.id];
+        return std::any_of(items.begin(), items.end(), [](const Placed& p) { return p.item.base.path == SampleWorld::kCurrencyType; }) ||
+               FreeCell(kMain, MakeItem(Scroll())).has_value();
+    }
+    static const SampleWorld::BaseItem& Scroll()
+    {
+        const auto& bases = SampleWorld::BaseItems();
+        return *std::find_if(bases.begin(), bases.end(), [](const auto& base) { return base.path == SampleWorld::kCurrencyType; });
+    }
+
+    // 75: the sale (trade 0) between its two sides, the one the character has open;
+    // accepting is possible while the payment has room.
+    Bytes SaleState()
+    {
+        constexpr uint32_t kActive = 1u << 0, kRoom = 1u << 4;
+        return ByteWriter().U8(75).U32(0).U32(kSaleOffer.id).U32(kSalePayment.id)
+            .U32Le(kActive | (RoomForPayment() ? kRoom : 0)).WideString(u"Aria the Trader");
+    }
+
+    // The payment side made anew for what is offered: one stack of scrolls.
+    std::vector<Bytes> RepriceSale()
+    {
+        std::vector<uint32_t> removed;
+        for (const Placed& placed : inventories[kSalePayment.id]) removed.push_back(placed.itemId);
+        inventories[kSalePayment.id].clear();
+        std::vector<Placed> added;
+        if (const uint32_t value = SaleValue(); value > 0) {
+            Placed payment{nextItemId++, 0, 0, MakeItem(Scroll())};
+            payment.item.stack = value;
+            inventories[kSalePayment.id].push_back(payment);
+            added.push_back(payment);
+        }
+        return {Change(kSalePayment.id, removed, added, 1), SaleState()};
+    }
+
+    // An item of the character's (any of its inventories, the cursor's too) into the sale.
+    void OfferForSale(PeerConnection& connection, uint32_t inventory, uint32_t itemId)
+    {
+        Say("offer " + std::to_string(inventory) + " " + std::to_string(itemId));
+        std::optional<Placed> item;
+        if (talk == Talk::Sale && ShapeOf(inventory) != nullptr) item = Take(inventory, itemId);
+        const char* refusal = talk != Talk::Sale ? "Nothing is being sold." : nullptr;
+        if (refusal == nullptr && !item) refusal = "That item is not yours to sell.";
+        else if (refusal == nullptr && VendorPrice(options.content, item->item.base.path) == 0)
+            refusal = "Aria does not buy that.";
+        const std::optional<std::pair<uint8_t, uint8_t>> cell = item ? FreeCell(kSaleOffer, item->item) : std::nullopt;
+        if (refusal == nullptr && !cell) refusal = "There is no more room in the sale.";
+        if (refusal != nullptr) {
+            if (item) inventories[inventory].push_back(*item);
+            Say("refuse offer " + std::to_string(itemId));
+            Send(connection, {Refusal(refusal)});
+            return;
+        }
+        const Placed offered{item->itemId, cell->first, cell->second, item->item};
+        inventories[kSaleOffer.id].push_back(offered);
+        std::vector<Bytes> out = {Change(inventory, {itemId}, {}), Change(kSaleOffer.id, {}, {offered}, 1)};
+        const std::vector<Bytes> priced = RepriceSale();
+        out.insert(out.end(), priced.begin(), priced.end());
+        Send(connection, out);
+    }
+
+    // An offered item back into a free cell of the main inventory.
+    void WithdrawFromSale(PeerConnection& connection, uint32_t itemId)
+    {
+        Say("withdraw " + std::to_string(itemId));
+        std::optional<Placed> item = talk == Talk::Sale ? Take(kSaleOffer.id, itemId) : std::nullopt;
+        const auto cell = item ? FreeCell(kMain, item->item) : std::nullopt;
+        if (!cell) {
+            if (item) inventories[kSaleOffer.id].push_back(*item);
+            Send(connection, {Refusal("That item cannot be taken back now.")});
+            return;
+        }
+        const Placed back{item->itemId, cell->first, cell->second, item->item};
+        inventories[kMain.id].push_back(back);
+        std::vector<Bytes> out = {Change(kSaleOffer.id, {itemId}, {}, 1), Change(kMain.id, {}, {back})};
+        const std::vector<Bytes> priced = RepriceSale();
+        out.insert(out.end(), priced.begin(), priced.end());
+        Send(connection, out);
+    }
+
+    // The sale ends: accepted, she keeps the items and the payment joins the character's
+    // scrolls; cancelled, the items go back. Then the sale's end (76), its sides gone
+    // (83) and the interaction's end.
+    void EndSale(PeerConnection& connection, bool accepted)
+    {
+        // A cancel may cross the sale's end on its way: there is nothing left to cancel.
+        if (talk != Talk::Sale && !accepted) {
+            Say("cancel none");
+            return;
+        }
+        const char* refusal = nullptr;
+        if (talk != Talk::Sale) refusal = "Offer something to sell first.";
+        else if (accepted && inventories[kSaleOffer.id].empty()) refusal = "Offer something to sell first.";
+        else if (accepted && !RoomForPayment()) refusal = "There is no room for the payment.";
+        if (refusal != nullptr) {
+            Say(std::string("refuse ") + (accepted ? "sell" : "cancel"));
+            Send(connection, {Refusal(refusal)});
+            return;
+        }
+        std::vector<Bytes> out;
+        std::vector<uint32_t> sold;
+        for (const Placed& placed : inventories[kSaleOffer.id]) sold.push_back(placed.itemId);
+        if (accepted) {
+            uint32_t paid = 0;
+            for (const Placed& payment : inventories[kSalePayment.id]) paid += payment.item.stack;
+            Say("sold " + std::to_string(sold.size()) + " " + std::to_string(paid));
+            auto& items = inventories[kMain.id];
+            const auto stack = std::find_if(items.begin(), items.end(),
+                                            [](const Placed& p) { return p.item.base.path == SampleWorld::kCurrencyType; });
+            if (stack != items.end()) {
+                stack->item.stack += paid;
+                out.push_back(Change(kMain.id, {stack->itemId}, {*stack}));
+            } else if (!inventories[kSalePayment.id].empty()) {
+                Placed payment = inventories[kSalePayment.id].front();
+                const auto cell = FreeCell(kMain, payment.item);   // RoomForPayment found one
+                payment.x = cell->first;
+                payment.y = cell->second;
+                items.push_back(payment);
+                out.push_back(Change(kMain.id, {}, {payment}));
+            }
+        } else {
+            Say("sale cancelled");
+            for (const Placed& placed : inventories[kSaleOffer.id]) {
+                const auto cell = FreeCell(kMain, placed.item);
+                if (!cell) continue;
+                const Placed back{placed.itemId, cell->first, cell->second, placed.item};
+                inventories[kMain.id].push_back(back);
+                out.push_back(Change(kMain.id, {}, {back}));
+            }
+        }
+        inventories[kSaleOffer.id].clear();
+        inventories[kSalePayment.id].clear();
+        talk = Talk::None;
+        out.push_back(ByteWriter().U8(76).U32(0).U8(accepted ? 1 : 0));
+        for (const InventoryShape& side : {kSaleOffer, kSalePayment}) out.push_back(ByteWriter().U8(83).U8(1).U32(side.id));
+        out.push_back(NpcInteraction(0, 0));
+        Send(connection, out);
     }
 
     // ---- the character's growth
@@ -1117,6 +1532,18 @@ struct LoopbackWorld::State {
     {
         Say("skill " + std::to_string(target) + " " + std::to_string(type) + " " + std::to_string(sequence));
         std::vector<Bytes> out = ActionEnd(player);
+        if (waypoint && target == waypoint->id && (type & 0x3FFF) == kInteractionSkill) {
+            Send(connection, out);
+            TouchWaypoint(connection);
+            return;
+        }
+        if (npc && target == npc->id && (type & 0x3FFF) == kInteractionSkill) {
+            Say("talk " + std::to_string(npc->id));
+            talk = Talk::Menu;
+            out.push_back(NpcInteraction(npc->id, 0xFF));
+            Send(connection, out);
+            return;
+        }
         for (auto ground = groundItems.begin(); ground != groundItems.end(); ++ground) {
             if (ground->id != target) continue;
             const auto cell = FreeCell(kMain, *ground->item);
@@ -1223,14 +1650,73 @@ struct LoopbackWorld::State {
         player.x = startX;
         player.y = startY;
         for (Object& monster : monsters) monster.fighting = false;
+        Transfer(connection, "respawn");
+        return true;
+    }
+
+    // The client moves to a new instance of the current area: the world sends the
+    // transfer (16) to a port of its own, serves the client that connects there from the
+    // login on, and ends with it; the first connection is left as it is until the client
+    // drops it.
+    void Transfer(PeerConnection& connection, const std::string& what)
+    {
         uint16_t port = 0;
         int listener = ListenOnLoopback(0, port);
-        Say("respawn " + std::to_string(port));
-        Send(connection, {InstanceTransfer(options.ticket, options.areaHash, port, options.keyBlock)});
+        Say(what + " " + std::to_string(port));
+        Send(connection, {InstanceTransfer(options.ticket, areaHash, port, options.keyBlock)});
         const int socket = AcceptOne(listener, connection.WaitMs(), connection.StopFd());
         LoopbackPeer instance(socket, returnScript(), connection.WaitMs());
         const std::string outcome = instance.Finish();
-        if (!outcome.empty()) throw PeerFailure("in the instance after the respawn: " + outcome);
+        if (!outcome.empty()) throw PeerFailure("in the instance after the " + what.substr(0, what.find(' ')) + ": " + outcome);
+    }
+
+    // The character touched the waypoint: the world panel opens for travel (38, kind 0)
+    // with the waypoint state it offers.
+    void TouchWaypoint(PeerConnection& connection)
+    {
+        Say("touch " + std::to_string(waypoint->id));
+        atWaypoint = true;
+        Send(connection, {WaypointState(), ByteWriter().U8(38).U32(0)});
+    }
+
+    // Travel from the waypoint to another waypoint area: a new instance of that area,
+    // which keeps what the character left there. Returns false when it was refused and
+    // the session goes on.
+    bool Travel(PeerConnection& connection, uint32_t target, uint32_t value)
+    {
+        const char* refusal = nullptr;
+        if (!atWaypoint) refusal = "You are not at a waypoint.";
+        else if (value != seed) refusal = "That waypoint is no longer open.";
+        else if (!IsWaypointArea(target)) refusal = "There is no waypoint to that area.";
+        else if (target == areaHash) refusal = "You are already there.";
+        if (refusal != nullptr) {
+            Say("refuse travel " + std::to_string(target));
+            Send(connection, {Refusal(refusal)});
+            return false;
+        }
+        atWaypoint = false;
+        away[areaHash] = {std::move(monsters), std::move(groundItems), std::move(waypoint), std::move(npc), startX, startY};
+        monsters.clear();
+        groundItems.clear();
+        waypoint.reset();
+        npc.reset();
+        const WorldOptions::WaypointArea* to = WaypointArea(target);
+        areaHash = target;
+        seed = to != nullptr ? to->seed : options.seed;
+        areaWalk = to != nullptr ? (to->walk ? &*to->walk : nullptr) : (options.walk ? &*options.walk : nullptr);
+        if (auto kept = away.find(target); kept != away.end()) {
+            monsters = std::move(kept->second.monsters);
+            groundItems = std::move(kept->second.groundItems);
+            waypoint = std::move(kept->second.waypoint);
+            npc = std::move(kept->second.npc);
+            player.x = startX = kept->second.startX;
+            player.y = startY = kept->second.startY;
+            away.erase(kept);
+        } else {
+            PopulateArea();
+        }
+        for (Object& monster : monsters) monster.fighting = false;
+        Transfer(connection, "travel " + std::to_string(target));
         return true;
     }
     // The steps of a connection from the login on (the world's own script).
@@ -1274,11 +1760,7 @@ struct LoopbackWorld::State {
             return;
         }
         const ItemRecord& item = held.front().item;
-        bool fits = x + item.base.width <= shape->width && y + item.base.height <= shape->height;
-        for (const Placed& p : inventories[inventory])
-            fits = fits && (x >= p.x + p.item.base.width || p.x >= x + item.base.width || y >= p.y + p.item.base.height ||
-                            p.y >= y + item.base.height);
-        if (!fits) {
+        if (!Fits(*shape, item, x, y)) {
             Send(connection, {Refusal("The item does not fit there.")});
             return;
         }
@@ -1395,6 +1877,21 @@ std::vector<uint32_t> LoopbackWorld::MonsterIds() const
     return ids;
 }
 
+uint32_t LoopbackWorld::WaypointId() const
+{
+    return state_->waypoint ? state_->waypoint->id : 0;
+}
+
+uint32_t LoopbackWorld::VendorId() const
+{
+    return state_->npc ? state_->npc->id : 0;
+}
+
+uint32_t LoopbackWorld::AreaHash() const
+{
+    return state_->areaHash;
+}
+
 std::vector<uint32_t> LoopbackWorld::GroundItemIds() const
 {
     std::vector<uint32_t> ids;
@@ -1416,7 +1913,8 @@ Script LoopbackWorld::MakeScript()
     State& state = *state_;
     Script script;
     script.push_back(InstanceScripts::AwaitLogin(
-        state.login, {AreaMessage(state.options.areaHash, state.options.seed, 0, {}, state.options.areaStats)}));
+        state.login, {AreaMessage(state.areaHash, state.seed, 0, {},
+                                  state.areaHash == state.options.areaHash ? state.options.areaStats : PeerStats{})}));
     ScriptStep arrival = InstanceScripts::AwaitTerrainHashes(state.login, state.Arrival());
     arrival.check = [&state, check = std::move(arrival.check)](PeerConnection& connection) {
         check(connection);

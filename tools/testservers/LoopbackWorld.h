@@ -141,7 +141,28 @@ struct WorldOptions {
     // The area's stats, sent with the area (1042 not 0: the client lays it out as a
     // labyrinth; 1041: its size increase in percent).
     PeerStats areaStats;
+    // The areas the waypoints lead to besides the start area, which has one too: each
+    // with the seed of the instance that travel there makes and its walk layer (none:
+    // everything stands around the start point). Each area is kept as the character left
+    // it; the world's waypoints are all activated.
+    struct WaypointArea {
+        uint32_t areaHash = 0;
+        uint32_t seed = 0;
+        std::optional<WalkMap> walk;
+    };
+    std::vector<WaypointArea> waypoints;
+    // The start area has the vendor: her menu, her speech, her shop and her sale.
+    bool vendor = true;
 };
+
+// What a vendor asks for an item, in Scrolls of Wisdom: its base type's normal cost
+// ("Data/BaseItemTypes.dat"); 0 when it has none. Raises PeerFailure for a malformed table.
+uint32_t VendorPrice(const ContentFolders& content, const std::u16string& itemPath);
+
+// The bit of each waypoint area in the waypoint set the client reads ("Data/WorldAreas.dat":
+// the rows with a waypoint, counted in table order), by area hash; empty without the
+// table. Raises PeerFailure for a malformed table.
+std::map<uint32_t, uint32_t> WaypointBits(const ContentFolders& content);
 
 // Adds a stat to the area's stats, kept in ascending ids as the client reads them; false
 // (and nothing added) for an id already there.
@@ -155,7 +176,12 @@ bool AddAreaStat(WorldOptions& options, uint16_t id, int32_t value);
 // monster dropped), "pickup GROUND ITEM NAME", "socket INV ITEM SOCKET", "unsocket INV ITEM
 // SOCKET", "pick INV ITEM", "place INV X Y", "drop ITEM GROUND" (or "drop none"), "use INV
 // ITEM", "chat N TEXT", "stash TAB", "allocate NODE", "refund NODE", "refuse allocate NODE",
-// "refuse refund NODE", "refuse ID", "leave B", "closed".
+// "refuse refund NODE", "touch ID" (the character touched the waypoint: the world panel opens
+// for travel), "travel AREA PORT" (the new instance's port), "refuse travel AREA", "talk NPC",
+// "choose TALK" ("refuse talk TALK"), "end-talk", "buy OFFERED INV X Y" then "bought ITEM
+// NAME PRICE" or "refuse buy OFFERED", "offer INV ITEM" ("refuse offer ITEM"), "withdraw
+// ITEM", "sold COUNT PAID", "sale cancelled" ("refuse sell", "refuse cancel"), "refuse ID",
+// "leave B", "closed".
 using WorldLog = std::function<void(const std::string&)>;
 
 class LoopbackWorld {
@@ -172,8 +198,9 @@ public:
     Script MakeScript();
 
     // What the world sends once the terrain hashes came: the leveled monster types (11),
-    // the objects (240), the local player (12), the skills bar's record (33) when the
-    // player has a skill, the inventories (82) and the area banner (111, 112).
+    // the objects (240), the local player (12), the waypoint state (30), the skills bar's
+    // record (33) when the player has a skill, the inventories (82) and the area banner
+    // (111, 112).
     std::vector<Bytes> Arrival() const;
 
     // The object ids the world gave, for tests; a monster's drop is a ground item made when
@@ -181,6 +208,11 @@ public:
     uint32_t PlayerId() const;
     std::vector<uint32_t> MonsterIds() const;
     std::vector<uint32_t> GroundItemIds() const;
+    // The waypoint of the area the character is in, and that area's hash.
+    uint32_t WaypointId() const;
+    // The vendor's object id; 0 where she does not stand.
+    uint32_t VendorId() const;
+    uint32_t AreaHash() const;
 
 private:
     struct State;
@@ -206,6 +238,13 @@ inline constexpr char16_t kShootingEffect[] = u"Fireball";
 // The level of the world's monsters (the derived type "ID@1").
 inline constexpr uint8_t kMonsterLevel = 1;
 inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";
+// What stands for each area's waypoint.
+inline constexpr char16_t kWaypointType[] = u"Metadata/MiscellaneousObjects/Waypoint";
+// The vendor of the start area (an NPCs row of the content, a type of the NPC parent)
+// and the currency she trades in.
+inline constexpr char16_t kVendorType[] = u"Metadata/NPC/Sample/Aria";
+inline constexpr char16_t kNpcParent[] = u"Metadata/NPC/NPC";
+inline constexpr char16_t kCurrencyType[] = u"Metadata/Items/Currency/ScrollOfWisdom";
 // A base item: its path (the item type's key is the path's hash), its size in cells, the
 // low 16 bits of its visual identity's key and the red sockets (one linked group) the
 // world gives it when its type has sockets.

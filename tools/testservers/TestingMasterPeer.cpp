@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -116,6 +117,14 @@ private:
                 ++next_;
                 break;
             }
+            case MasterInputLine::Kind::ClickControl: {
+                MasterInputLine at = line;
+                at.kind = MasterInputLine::Kind::Click;
+                at.click = ControlPoint(line);
+                Send(at);
+                ++next_;
+                break;
+            }
             case MasterInputLine::Kind::Key:
             case MasterInputLine::Kind::Click:
             case MasterInputLine::Kind::Type:
@@ -183,6 +192,7 @@ public:
     bool OnStatus(std::u16string name, const std::u16string& value)
     {
         if (name == u"WorldView" || name == u"PlayerIdle") worldView_ = value;
+        if (Is(name, "Control")) controls_[std::u16string(value.substr(0, value.find(u' ')))] = value;
         if (const std::optional<bool> shown = asked_ ? Answer(input_[next_], name, value) : std::nullopt) {
             asked_ = false;
             if (!*shown) return true;
@@ -272,6 +282,26 @@ private:
         throw PeerFailure("the last world view does not show object " + std::to_string(line.object));
     }
 
+    // The middle of the line's control where the last answer about it placed it, or the
+    // line's offset from its top-left corner when the line has one; raises when no answer
+    // placed it.
+    MasterClick ControlPoint(const MasterInputLine& line) const
+    {
+        const auto found = controls_.find(std::u16string(line.text.begin(), line.text.end()));
+        std::string answer;
+        if (found != controls_.end())
+            for (const char16_t unit : found->second) answer += static_cast<char>(unit < 0x80 ? unit : '?');
+        std::istringstream fields(answer);
+        std::string name;
+        int64_t left = 0, top = 0, right = 0, bottom = 0;
+        if (!(fields >> name >> left >> top >> right >> bottom))
+            throw PeerFailure("no answer about the control " + line.text + " placed it");
+        const int64_t x = line.hasOffset ? left + line.offsetX : (left + right) / 2;
+        const int64_t y = line.hasOffset ? top + line.offsetY : (top + bottom) / 2;
+        return MasterClick{static_cast<uint32_t>(std::clamp<int64_t>(x, 0, kMaxDragPoint)),
+                           static_cast<uint32_t>(std::clamp<int64_t>(y, 0, kMaxDragPoint))};
+    }
+
     // Starts the line's timer when it is not running; the milliseconds left (0 and the
     // timer stopped once it has run out).
     int Timer(uint32_t ms)
@@ -321,6 +351,7 @@ private:
     ByteWriter pending_;   // what this run sends, in one write
     std::vector<std::u16string> statuses_;
     std::u16string worldView_;    // the value of the last "WorldView" or "PlayerIdle"
+    std::map<std::u16string, std::u16string> controls_;   // the last "Control" answer by control name
     size_t next_ = 0;
     size_t blockStart_ = 0;       // the first line after the last `after`
     size_t blockStatuses_ = 0;    // the statuses received before it
@@ -346,6 +377,15 @@ std::optional<uint32_t> Number(const std::string& text, uint32_t limit)
     const unsigned long long value = std::stoull(text);
     if (value > limit) return std::nullopt;
     return static_cast<uint32_t>(value);
+}
+
+// A signed offset of at most kMaxDragPoint either way ("-12", "30").
+std::optional<int32_t> SignedOffset(const std::string& text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const auto n = Number(negative ? text.substr(1) : text, kMaxDragPoint);
+    if (!n) return std::nullopt;
+    return negative ? -static_cast<int32_t>(*n) : static_cast<int32_t>(*n);
 }
 
 // Numbers separated by commas, one per limit.
@@ -448,17 +488,22 @@ MasterInput ReadMasterInput(std::istream& in)
             line.on = w[1] == "1";
         } else if ((w[0] == "click-object" || w[0] == "point-object") && (w.size() == 2 || w.size() == 4)) {
             const auto object = Number(w[1], 0xFFFFFFFF);
-            const auto offset = [](const std::string& t) -> std::optional<int32_t> {
-                const bool negative = !t.empty() && t[0] == '-';
-                const auto n = Number(negative ? t.substr(1) : t, kMaxDragPoint);
-                if (!n) return std::nullopt;
-                return negative ? -static_cast<int32_t>(*n) : static_cast<int32_t>(*n);
-            };
-            const auto dx = w.size() == 4 ? offset(w[2]) : std::optional<int32_t>(0);
-            const auto dy = w.size() == 4 ? offset(w[3]) : std::optional<int32_t>(0);
+            const auto dx = w.size() == 4 ? SignedOffset(w[2]) : std::optional<int32_t>(0);
+            const auto dy = w.size() == 4 ? SignedOffset(w[3]) : std::optional<int32_t>(0);
             if (!object || !dx || !dy) throw bad;
             line.kind = w[0] == "click-object" ? Kind::ClickObject : Kind::PointObject;
             line.object = *object;
+            line.offsetX = *dx;
+            line.offsetY = *dy;
+        } else if (w[0] == "click-control" && (w.size() == 2 || w.size() == 4)) {
+            const auto dx = w.size() == 4 ? SignedOffset(w[2]) : std::optional<int32_t>(0);
+            const auto dy = w.size() == 4 ? SignedOffset(w[3]) : std::optional<int32_t>(0);
+            if (!dx || !dy) throw bad;
+            line.kind = Kind::ClickControl;
+            line.text = w[1];
+            line.hasOffset = w.size() == 4;
+            for (const char c : line.text)
+                if (c < 0x21 || c > 0x7E) throw bad;
             line.offsetX = *dx;
             line.offsetY = *dy;
         } else if (w[0] == "query" && (w.size() == 2 || w.size() == 3)) {

@@ -51,10 +51,12 @@ struct MasterInputLine {
         Query,        // ask about the shown control named `text`; the answer is the status "Control";
                       // with `ms`, ask again `ms` after each answer that it is not shown, until it is
         Shows,        // nudge the client every `ms` until its shown controls name `text`
+        ClickControl, // a left click at the middle of the control `text` as the last answer about it
+                      // placed it, or at the offset from its top-left corner when `hasOffset`
     };
     Kind kind = Kind::After;
     std::string text;   // After/Until: the status name; Type: the characters; Shot, UntilFile: the file;
-                        // Query, Shows: the control's name
+                        // Query, Shows, ClickControl: the control's name
     MasterKey key;
     MasterClick click;
     uint32_t ms = 0;
@@ -63,6 +65,7 @@ struct MasterInputLine {
     bool on = false;
     uint32_t object = 0;
     int32_t offsetX = 0, offsetY = 0;
+    bool hasOffset = false;   // ClickControl: the offset is from the control's top-left corner
 };
 using MasterInput = std::vector<MasterInputLine>;
 
@@ -75,7 +78,9 @@ using MasterInput = std::vector<MasterInputLine>;
 // (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,
 // moved by DX, DY pixels, each signed and at most kMaxDragPoint), "point-object ID [DX
 // DY]" (the mouse moved there without a button, so that keys act on what it points at), "query NAME" or
-// "query NAME MS" (a control's name, printable ASCII without spaces), "shows NAME MS". A
+// "query NAME MS" (a control's name, printable ASCII without spaces), "click-control NAME
+// [DX DY]" (a click at the middle of the control where the last answer about it placed
+// it, or DX, DY pixels from its top-left corner), "shows NAME MS". A
 // bad line raises PeerFailure "line N: cannot read \"LINE\"".
 //
 // `shows` and `query NAME MS` wait for a state rather than for time, asking the client

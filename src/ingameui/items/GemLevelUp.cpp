@@ -212,9 +212,11 @@ void GemListBinding::OnItemPlaced(Items::InventoryGrid& grid, const Items::Item&
     }
 }
 
-void GemListBinding::OnItemRemoved(Items::InventoryGrid& grid, const Items::Item& item)
+void GemListBinding::OnItemRemoved(Items::InventoryGrid&, const Items::Item& item)
 {
-    if (session_ == nullptr || !CountsForGems(grid.Kind())) return;
+    // Whatever the inventory's kind: the session's events list gems of any equipment, and
+    // a gem's entry must not outlive the item that holds it.
+    if (session_ == nullptr) return;
     const Items::Sockets* sockets = item.Get<Items::Sockets>();
     if (sockets == nullptr) return;
     const uint32_t count = std::min<uint32_t>(sockets->SocketCount(), Items::Sockets::MaxSockets);
@@ -265,6 +267,8 @@ GemLevelUpNotice::GemLevelUpNotice(Network::InstanceSession* session, const GemS
     icon_->SetImage(ItemArt(*slot_.gem), false);
 
     button_ = AppendGemButton(*this, kGemButtonNormalArt, kGemButtonNormalArt, kGemButtonHoverArt);
+    // Named, as the inventory's level-up buttons are, for a walk or a testing master.
+    button_->SetName(L"GemLevelUp");
     button_->Clicked.Add(this, &GemLevelUpNotice::OnLevelUpClicked);
     button_->MouseDown.Add(this, &GemLevelUpNotice::OnButtonMouseDown);
     icon_->SetSize(button_->GetWidth(), button_->GetHeight());
@@ -459,6 +463,7 @@ GemLevelUpButton::GemLevelUpButton(Network::InstanceSession* session, const GemS
     button_ = AppendGemButton(*this, kGemButtonNormalArt, kGemButtonNormalArt, kGemButtonHoverArt);
     button_->ApplyHorizontalAnchor(kAnchorCentre, 0.0f);
     button_->SetY(6.0f);
+    button_->SetName(L"GemLevelUp");
     button_->Clicked.AddFixed([this](Control*) { Clicked.Invoke(); });
     const ImageReference background = GetImageReference(kGemArt + L"GemLevelupBackground");
     SetBackgroundImage(background);

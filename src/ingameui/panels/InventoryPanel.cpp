@@ -134,6 +134,7 @@ void InventoryPanel::SetSession(Network::InstanceSession* session)
     grids_[MainInventory]->LoadGridBorder(MainBorderName);
     // Named for a testing master's questions about where its cells are drawn.
     grids_[MainInventory]->SetName(L"MainInventory");
+    grids_[MainHand]->SetName(L"MainHand");
     for (ItemContainer* grid : grids_) {
         grid->SetSocketDisplayMask(SocketDisplayMask);
         grid->RefreshSocketDisplay();

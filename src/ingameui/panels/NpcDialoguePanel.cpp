@@ -223,6 +223,9 @@ void NpcDialoguePanel::AddOption(ControlListBox& list, const std::wstring& text,
     label->SetFont(ConstantFont(L"$globalFontSizeNormal"));
     label->SetAutoSize(true, true);
     label->SetText(text);
+    // Named by what it does ("talk" and the talk's number, or "close"), so that a walk or
+    // a testing master can find it.
+    label->SetName(kind == DialogueOption::Talk ? L"talk" + std::to_wstring(value) : std::wstring(L"close"));
     AdvancedLabel* raw = label.get();
     list.InsertControl(list.GetItemCount(), label.release(), static_cast<int32_t>(options_.size() - 1));
     // After the list has handed its own properties down to the entry.

@@ -81,6 +81,8 @@ MapPin::MapPin(float centreX, float centreY, Data::RowRef<Data::MapPins_Row> row
     questRevealed_ = WorldArt(L"RevealedQuestLocationIcon");
     playerIcon_ = WorldArt(L"PlayerIcon");
     if (pinRow_) {
+        // Named by its location, so that a walk or a testing master can find it.
+        SetName(std::wstring(pinRow_->Id));
         const Data::PinState state = Data::PinStateOf(*pinRow_, pinRow_->Act, difficulty_, Data::QuestFlagSet(kNoFlags), false);
         if (state.ladder) ladder_ = WorldArt(L"ladder");
         noAreas_ = state.noAreas;

@@ -35,6 +35,7 @@ void PurchaseWindow::Open(const std::vector<uint32_t>& inventoryIds)
         if (session_ == nullptr) continue;
         auto* grid = new ShopItemGrid(*session_, inventoryIds[i], true, false);
         grid->SetTagValue(static_cast<uint32_t>(i));
+        grid->SetName(L"ShopGrid" + std::to_wstring(i));
         page->Children().Append(grid);
         grids_.push_back(grid);
     }

@@ -70,6 +70,8 @@ TradePanel::TradePanel(Network::InstanceSession& session, const Network::TradeRe
 
     ownGrid_ = AppendNew<TradeOfferGrid>(*this, session, state.value1, hint);
     partnerGrid_ = AppendNew<PartnerOfferGrid>(*this, state.value2, session, flags.mustView, flags.partnerItemLevels);
+    ownGrid_->SetName(L"OwnOffer");
+    partnerGrid_->SetName(L"PartnerOffer");
     for (ItemContainer* grid : {static_cast<ItemContainer*>(ownGrid_), static_cast<ItemContainer*>(partnerGrid_)}) {
         grid->LoadGridBorder(L"12x5");
         if (flags.acceptGlow) {
@@ -90,6 +92,7 @@ TradePanel::TradePanel(Network::InstanceSession& session, const Network::TradeRe
     acceptButton_->SetFont(buttonFont);
     acceptButton_->SetSize(ButtonWidth, WindowNumber(L"$buttonHeight"));
     SetAcceptText(TradeTexts::Accept);
+    acceptButton_->SetName(L"accept");
     cancelButton_ = AppendNew<Button>(*this);
     cancelButton_->SetFont(buttonFont);
     cancelButton_->SetSize(ButtonWidth, WindowNumber(L"$buttonHeight"));

@@ -56,15 +56,22 @@ TEST(DkrsocialMap, PinsListsTheSampleActsPins)
     };
     const std::vector<Case> cases = {
         {{"--act", "1", "--difficulty", "1"},
-         "pin 0 hidden\npin 1 hidden\npin 2 hidden\npin 3 hidden\npin 4 hidden\npin 5 hidden\n"},
+         "pin 0 hidden\npin 1 hidden\npin 2 hidden\npin 3 hidden\npin 4 hidden\npin 5 hidden\npin 9 hidden\n"
+         "pin 10 hidden\n"},
         // Flag 3 reveals the caves and the watch and is the flats' visit flag.
         {{"--act", "1", "--difficulty", "1", "--flags", "1,3"},
          "pin 0 RevealedPinIcon\npin 1 VisitedWaypointPinIcon\npin 2 RevealedPinIcon\npin 3 RevealedPinIcon\n"
-         "pin 4 hidden\npin 5 hidden\n"},
-        {{"--act", "1", "--difficulty", "2", "--flags", "2,7", "--waypoints", "1"},
+         "pin 4 hidden\npin 5 hidden\npin 9 hidden\npin 10 hidden\n"},
+        // The waypoint bits count the world areas with a waypoint: SampleDungeon's and
+        // SampleOutdoor's first (the loopback world's, known by their waypoints alone),
+        // then the map's own (the flats' third).
+        {{"--act", "1", "--difficulty", "2", "--flags", "2,7", "--waypoints", "3"},
          "pin 0 TownPinIcon\npin 1 ActivatedWaypointPinIcon\npin 2 hidden\npin 3 hidden\npin 4 hidden\n"
-         "pin 5 VisitedPinIcon\n"},
-        {{"--act", "2", "--difficulty", "1", "--flags", "11", "--waypoints", "3"},
+         "pin 5 VisitedPinIcon\npin 9 hidden\npin 10 hidden\n"},
+        {{"--act", "1", "--difficulty", "1", "--waypoints", "0,1"},
+         "pin 0 hidden\npin 1 hidden\npin 2 hidden\npin 3 hidden\npin 4 hidden\npin 5 hidden\n"
+         "pin 9 ActivatedWaypointPinIcon\npin 10 ActivatedWaypointPinIcon\n"},
+        {{"--act", "2", "--difficulty", "1", "--flags", "11", "--waypoints", "5"},
          "pin 6 TownPinIcon\npin 7 RevealedPinIcon\npin 8 hidden\n"},
         {{"--act", "4", "--difficulty", "1"}, ""},
     };

@@ -181,7 +181,13 @@ TEST_F(GemLists, NoticesFollowInventoriesEventsAndThePlayer)
     EXPECT_EQ(list.Notices().size(), 5u);
     worn.RemoveItem(60);
     EXPECT_EQ(list.Notices().size(), 3u);
-    grids[0]->RemoveItem(50);   // a kind that does not count
+    // A gem the session readies in equipment of a kind that does not count still gets
+    // its notice, and its item leaving takes the notice along: none outlives its gem.
+    const Items::Item* uncounted = GemAt(*holders[0], 0);
+    uncounted->Get<Items::SkillGem>()->experience = kReadyAtFive;
+    session_->GemLevelReady.Invoke(uncounted, 10, 50);
+    EXPECT_EQ(list.Notices().size(), 4u);
+    grids[0]->RemoveItem(50);
     EXPECT_EQ(list.Notices().size(), 3u);
 
     // An attribute change rebuilds in the same order; a player change empties the list.
