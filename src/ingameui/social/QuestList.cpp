@@ -70,9 +70,10 @@ QuestList::QuestList(int32_t act, uint32_t difficulty)
 {
     SetPropagateProperties(false);
     const float width = background_.Width(), height = background_.Height();
+    // The entries lie in a row, so the bar runs along the bottom the background's width;
+    // the compact style is a stack of three buttons of a fixed width and cannot.
     scrollbar_ = AppendNew<Scrollbar>(*this);
-    scrollbar_->style = kScrollbarCompact;
-    scrollbar_->SetArrowStyle(kScrollbarCompact);
+    scrollbar_->SetArrowStyle(kScrollbarHorizontal);
     scrollbar_->step = 1;
     scrollbar_->SetWidth(width);
     scrollbar_->Scrolled.Add(this, &QuestList::OnScrolled);

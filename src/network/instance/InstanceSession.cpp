@@ -18,6 +18,7 @@
 #include "objects/ObjectActorBody.h"
 #include "objects/components/Portal.h"
 #include "objects/types/ComponentLookup.h"
+#include "platform/Text.h"
 #include "app/MathHelpers.h"
 
 #include <algorithm>
@@ -562,6 +563,16 @@ void InstanceSession::OnPlayerAssigned(uint32_t objectId, uint32_t environmentIn
     }
     localPlayer_ = player;
     if (localPlayer_ != nullptr) localPlayer_->AddListener(this);
+    // The character's passive record stands from entering, at the level the player
+    // already has, so that the panels bound now count the points of every later level
+    // whether or not the server has sent its allocation yet.
+    try {
+        PassiveRecord();
+        if (localPlayer_ != nullptr) OnLevelChanged(std::max(localPlayer_->Level(), 1));
+    } catch (const std::exception& error) {
+        Utility::LogMessage(L"No passive skill record: " + Platform::WideFromUtf8(error.what()), kLogSite,
+                            Utility::LogLevel::Warn);
+    }
     state_ = InGame;
     EnteredInstance.Invoke();
 }
@@ -578,7 +589,7 @@ Actions::CharacterPassiveSkills& InstanceSession::PassiveRecord()
 
 void InstanceSession::OnLevelChanged(int32_t level)
 {
-    // Before the server's first allocation there is no record to count points from.
+    // Before entering (or without a passive graph) there is no record to count points in.
     if (passiveSkills_) passiveSkills_->SetLevel(static_cast<uint32_t>(std::max(level, 0)));
 }
 

@@ -328,21 +328,42 @@ bool XToolsPresent()
     return Executable("/usr/bin/Xvfb") && Executable("/usr/bin/xdotool") && Executable("/usr/bin/setxkbmap");
 }
 
+// Each test on an X display of its own.
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
+        display_.emplace();
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    }
+    const VirtualDisplay& Display() const { return *display_; }
+
+private:
+    std::optional<VirtualDisplay> display_;
+};
+
+// Starts the road and waits for the login screen in the shown window.
+testing::AssertionResult StartAtLoginScreen(ClientWindow& window)
+{
+    auto& road = window.Road();
+    if (!road.Start(kWindowStartMs)) return testing::AssertionFailure() << road.Error() << road.Report();
+    if (!road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs) || !window.FindWindow())
+        return testing::AssertionFailure() << road.Report();
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // At the settings' 1024 x 768: the window and its picture have that size, typing and
 // clicks land where the controls are drawn; after the window is made 800 x 600 the
 // picture follows it and they still do.
-TEST(SdlWindow, APersonLogsInAtTheDefaultSizeAndAfterAResize)
+TEST_F(SdlWindow, APersonLogsInAtTheDefaultSizeAndAfterAResize)
 {
-    if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const VirtualDisplay& display = Display();
     ClientWindow window(display, {});
     auto& road = window.Road();
-    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
-    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
-    ASSERT_TRUE(window.FindWindow()) << road.Report();
+    ASSERT_TRUE(StartAtLoginScreen(window));
     EXPECT_EQ(window.Width(), 1024);
     EXPECT_EQ(window.Height(), 768);
     EXPECT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status ClientResolution \"1024 768\"", kWindowStepMs));
@@ -365,17 +386,12 @@ TEST(SdlWindow, APersonLogsInAtTheDefaultSizeAndAfterAResize)
 
 // At 1280 x 800 with more characters than the selection list shows: the login, then the
 // wheel scrolls the list.
-TEST(SdlWindow, APersonLogsInAt1280By800AndScrollsTheCharacterList)
+TEST_F(SdlWindow, APersonLogsInAt1280By800AndScrollsTheCharacterList)
 {
-    if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const VirtualDisplay& display = Display();
     ClientWindow window(display, {"resolution_width=1280", "resolution_height=800"},
                         {ManyCharacters(), false, {}});
-    auto& road = window.Road();
-    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
-    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
-    ASSERT_TRUE(window.FindWindow()) << road.Report();
+    ASSERT_TRUE(StartAtLoginScreen(window));
     EXPECT_EQ(window.Width(), 1280);
     EXPECT_EQ(window.Height(), 800);
     UseLoginScreen(window, display);
@@ -386,11 +402,9 @@ TEST(SdlWindow, APersonLogsInAt1280By800AndScrollsTheCharacterList)
 // picks it up into the inventory, a click on it there takes it on the cursor, and a click
 // on an empty cell puts it down there. The world hears one placement and no drop: the
 // click on the inventory is the inventory's, never a click on the ground.
-TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
+TEST_F(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
 {
-    if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const VirtualDisplay& display = Display();
     // The area's walk layer at the world's seed, from the build's pack.
     TestSupport::TempDir layer;
     const fs::path walk = layer.Path() / "walk.txt";
@@ -456,6 +470,23 @@ TEST(SdlWindow, AnItemClickedOntoAnInventoryCellIsPlacedAndNotDropped)
     EXPECT_EQ(LoopbackRoad::Count(world, "drop "), 0u) << world;
 }
 
+// Another program destroys the window (as xkill or a failing window manager may): the
+// client ends as after the person's own close, in order, with nothing to report.
+TEST_F(SdlWindow, AWindowAnotherProgramDestroysEndsTheClientInOrder)
+{
+    const VirtualDisplay& display = Display();
+    ClientWindow window(display, {});
+    auto& road = window.Road();
+    ASSERT_TRUE(StartAtLoginScreen(window));
+    display.Run("xdotool", {"windowclose", window.Id()});
+    const auto end = road.Finish(LoopbackRoad::Program::Client, kWindowStepMs);
+    ASSERT_TRUE(end.finished) << road.Report();
+    EXPECT_EQ(end.exitCode, 0) << road.Report();
+    const std::string log = road.Output(LoopbackRoad::Program::Client) + road.Errors(LoopbackRoad::Program::Client);
+    EXPECT_EQ(LoopbackRoad::Count(log, "CRIT"), 0u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "X Error"), 0u) << log;
+}
+
 namespace {
 
 // The person's web browser, as the client finds it on its PATH: a stand-in for xdg-open
@@ -509,17 +540,14 @@ void ClickOn(ClientWindow& window, const std::string& name)
 // on the clipboard pasted with Ctrl+V; the password box's copy and cut give the clipboard
 // nothing; the new-account page opened; in the area, chat text selected and copied with
 // Ctrl+C is what other programs read, and the shop button opens the shop's page.
-TEST(SdlWindow, APersonCopiesPastesAndOpensPagesThroughTheDesktop)
+TEST_F(SdlWindow, APersonCopiesPastesAndOpensPagesThroughTheDesktop)
 {
-    if (!XToolsPresent() || !Executable("/usr/bin/xclip")) GTEST_SKIP() << "Xvfb, xdotool or xclip is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    if (!Executable("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed";
+    const VirtualDisplay& display = Display();
     const BrowserStandIn browser;
     ClientWindow window(display, {}, {kTwoCharacters, true, {browser.PathEntry()}});
     auto& road = window.Road();
-    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
-    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
-    ASSERT_TRUE(window.FindWindow()) << road.Report();
+    ASSERT_TRUE(StartAtLoginScreen(window));
 
     ASSERT_TRUE(display.PutOnClipboard(LoopbackRoad::kAccount));
     ASSERT_NO_FATAL_FAILURE(ClickOn(window, "usernameBox"));

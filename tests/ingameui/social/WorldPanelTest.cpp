@@ -591,6 +591,12 @@ TEST_F(WorldMap, TenEntriesScrollOverElevenPositionsSkippingTheDivider)
     UI::QuestList list(3, 1);
     list.SetPlayer(&Local());
     UI::Scrollbar& bar = list.ScrollBar();
+    // The row of entries scrolls sideways by a bar the background's width along the bottom.
+    EXPECT_EQ(bar.style, UI::kScrollbarHorizontal);
+    EXPECT_EQ(bar.GetWidth(), list.GetWidth());
+    EXPECT_GT(bar.GetHeight(), 0.0f);
+    EXPECT_EQ(bar.GetX(), 0.0f);
+    EXPECT_EQ(bar.GetY() + bar.GetHeight(), list.GetHeight());
     EXPECT_EQ(bar.minimum, 0);
     EXPECT_EQ(bar.maximum, 11);
     EXPECT_EQ(bar.page, UI::QuestList::kVisiblePositions);

@@ -182,9 +182,7 @@ TEST_F(SessionItems, TheLocalCharactersPassiveRecordFollowsItsLevelFromEntering)
     ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
     Write("Metadata/Hero.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Player { }");
     Game::GameObject& hero = EnterGame(L"Metadata/Hero");
-    // The server's allocation at level 1: nothing allocated, class 0.
-    Receive({23, 0, 0, 0, 1, 0, 0, 0, 0});
-    Tick();
+    // The record stands from entering, before the server's first allocation.
     const Actions::CharacterPassiveSkills* passives = session_->PassiveSkills();
     ASSERT_NE(passives, nullptr);
     EXPECT_EQ(passives->Level(), 1u);

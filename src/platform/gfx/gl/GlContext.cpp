@@ -4,6 +4,7 @@
 
 #include "platform/gfx/gl/SdlDesktop.h"
 #include "platform/gfx/gl/SdlInput.h"
+#include "platform/gfx/gl/XErrors.h"
 
 #include "platform/Device.h"
 #include "platform/Text.h"
@@ -135,6 +136,7 @@ std::string OpenSdl(Context& c)
     c.window = SDL_CreateWindow("Duskreach", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (c.window == nullptr) return std::string("SDL window: ") + SDL_GetError();
+    WatchXErrors(c.window);
     c.sdl = SDL_GL_CreateContext(c.window);
     if (c.sdl == nullptr) return std::string("SDL OpenGL context: ") + SDL_GetError();
     if (SDL_GL_MakeCurrent(c.window, c.sdl) != 0) return std::string("SDL OpenGL context: ") + SDL_GetError();
@@ -268,6 +270,8 @@ void SdlWindowSystem::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         if (input_.Translate(event)) return;
+    // A window another program destroyed closes the program as the person's close would.
+    if (TakeWindowLost()) PostMessage(MainWindow(), WM_CLOSE, 0, 0);
 }
 
 }  // namespace
