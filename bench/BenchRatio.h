@@ -86,7 +86,8 @@ inline void CompareWithoutGoal(const TimeReporter& reporter, const char* name, c
 }
 
 // Goals measured inside a benchmark's own runs (percentiles, counts), kept until the runs
-// end and printed then, each once: a later run of the same text takes its place.
+// end and printed then, each once: a later run of the same text against the same
+// baseline takes its place (one text may be measured against two baselines).
 struct LaterGoal {
     std::string text;
     double ratio;
@@ -103,7 +104,7 @@ inline void RecordGoal(const std::string& text, double ratio, const std::string&
                        bool speedup = false)
 {
     for (LaterGoal& kept : LaterGoals())
-        if (kept.text == text) {
+        if (kept.text == text && kept.baseline == baseline) {
             kept = {text, ratio, baseline, goal, speedup};
             return;
         }

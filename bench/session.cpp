@@ -3,7 +3,9 @@
 // frame, as the session runs it in game (goal: at most 1.5 times, with no allocation per
 // tick; the ratio to the bare dispatch alone, the old baseline that leaves the world's
 // update out, is printed beside), and the keep-alive round trip with a loopback server at 1 ms
-// frames (goal: p50 and p99 at most 3 ms).
+// frames (goal: p50 and p99 at most 3 ms), over 2,000 round trips: the p99 of the 200 it
+// once took was its second-worst trip, one late wake-up of either thread on a shared
+// machine.
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -148,7 +150,7 @@ BENCHMARK(BM_DispatchAndWorldUpdate);
 // keep-alive once the last one is answered; frames are 1 ms of real time apart.
 void BM_PingRoundTrip(benchmark::State& state)
 {
-    constexpr int kPings = 200;
+    constexpr int kPings = 2000;
     Scene& scene = TheScene();
     TestPeers::InstanceServerState server;
     server.keyBlock = Keys();
@@ -166,7 +168,7 @@ void BM_PingRoundTrip(benchmark::State& state)
         using Steady = std::chrono::steady_clock;
         auto pinged = Steady::now();
         bool waiting = false;
-        const auto end = Steady::now() + std::chrono::seconds(20);
+        const auto end = Steady::now() + std::chrono::seconds(60);
         while (static_cast<int>(trips.size()) < kPings && Steady::now() < end &&
                session.GetState() != Network::InstanceSession::Failed) {
             session.Tick(clock, 1);

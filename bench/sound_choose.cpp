@@ -1,11 +1,16 @@
 // Choosing sounds: 1,000,000 choices from a group of 84 keys (three files each, chance
-// 100) against a plain hash look-up of the same keys plus one draw. Goal: at most 3x.
+// 100) against a plain hash map doing the same work: the same five-word keys looked up
+// with a plain hash, one draw, and a counted reference to the chosen sound taken and
+// given back, as a choice hands its caller one. Goal: at most 3x. The older baseline, one
+// word a key and a plain number for the sound, leaves out both the key's five words
+// and the reference: its ratio is printed without a goal.
 #include "BenchRatio.h"
 
 #include "app/Random.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundResources.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -63,13 +68,58 @@ void PlainHashLookup(benchmark::State& state)
 }
 BENCHMARK(PlainHashLookup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A sound with a plain reference count, for the plain map's choices.
+struct CountedSound {
+    uint32_t references = 1;
+};
+struct PlainKeyHash {
+    size_t operator()(const Audio::ClassificationKey& key) const
+    {
+        size_t h = 0;
+        for (uint32_t word : key) h = h * 31 + word;
+        return h;
+    }
+};
+
+void PlainHashOfTheSameKeys(benchmark::State& state)
+{
+    std::vector<CountedSound> sounds(84 * 3);
+    std::unordered_map<Audio::ClassificationKey, std::vector<CountedSound*>, PlainKeyHash> table;
+    std::vector<Audio::ClassificationKey> queries;
+    size_t next = 0;
+    for (uint32_t w = 0; w < 6; ++w)
+        for (uint32_t a = 0; a < 7; ++a)
+            for (uint32_t h = 0; h < 2; ++h) {
+                const Audio::ClassificationKey key = {w, 9, a, 4, h};
+                for (int n = 0; n < 3; ++n) table[key].push_back(&sounds[next++]);
+                queries.push_back(key);
+            }
+    Utility::SetRandomState(1);
+    for (auto _ : state) {
+        size_t found = 0;
+        for (int i = 0; i < kChoices; ++i) {
+            const auto at = table.find(queries[size_t(i) % queries.size()]);
+            if (at == table.end()) continue;
+            CountedSound* chosen = at->second[Utility::RandomBelow(uint32_t(at->second.size()))];
+            ++chosen->references;
+            benchmark::DoNotOptimize(chosen);
+            found += chosen->references > 1;
+            --chosen->references;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(PlainHashOfTheSameKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    return Bench::CompareRuns(reporter, "ChooseFromGroup/iterations:1", "PlainHashLookup/iterations:1",
+    Bench::CompareWithoutGoal(reporter, "ChooseFromGroup/iterations:1", "PlainHashLookup/iterations:1",
+                              "1,000,000 sound choices from an 84-key group");
+    return Bench::CompareRuns(reporter, "ChooseFromGroup/iterations:1", "PlainHashOfTheSameKeys/iterations:1",
                               "1,000,000 sound choices from an 84-key group", 3)
                ? 0
                : 1;

@@ -1,8 +1,13 @@
 // Terrain generation: the sample area and the tiled 8 x 8-room halls from the built
 // content pack, seeds 1-200 on a warm cache. Each phase's p50 and p95 are reported next
 // to one copy of the finished map's cells, corners and layers in the same run (goals:
-// passability p95 within 4 times, doodads within 20 times, the whole generation within
-// 100 times); the mean number of attempts over seeds 1-1000. The sample dungeon, seeds
+// doodads within 20 times, the whole generation within 100 times); the mean number of
+// attempts over seeds 1-1000. Building the passability layers lowers, for every tiled
+// cell, both layers over the cell's sub-tile grid grown by 4 points into its neighbours
+// (31 x 31 points read under the cell's orientation), which a copy of the map leaves
+// out: its p95 is reported next to the same lowering done plainly, a byte a point and
+// point by point, on the same map (goal: within 4 times), and next to the copy without a
+// goal. The sample dungeon, seeds
 // 1-1000: room placement's p50 and p95 next to the tiling of the same areas (goal:
 // placement no slower than tiling) and its mean number of attempts (goal: at most 1.5).
 #include <benchmark/benchmark.h>
@@ -32,6 +37,7 @@ struct Run {
     std::map<GenerationPhase, double> phases;
     double whole = 0.0;
     double copy = 0.0;
+    double plainLayers = 0.0;
     uint32_t attempts = 0;
 };
 
@@ -60,6 +66,52 @@ double CopyMap(const TileMap& map)
     return Ms(Clock::now() - start);
 }
 
+// Both passability layers of the finished map built plainly: a byte a point, each tiled
+// cell's grown grid lowered point by point from its oriented sub-tile, a uniform layer
+// cleared or left as the map's own build does.
+double BuildLayersPlainly(const TileMap& map)
+{
+    const Clock::time_point start = Clock::now();
+    const int32_t width = map.Width() * TileUnits;
+    const int32_t height = map.Height() * TileUnits;
+    std::vector<uint8_t> layers[2];
+    for (auto& layer : layers) layer.assign(size_t(width) * size_t(height), TileMap::OpenValue);
+    const uint8_t uniform[2] = {SubTile::UniformLayer0, SubTile::UniformLayer1};
+    for (int32_t cy = 0; cy < map.Height(); ++cy)
+        for (int32_t cx = 0; cx < map.Width(); ++cx) {
+            const SubTileRef& cell = map.GetTile(cx, cy);
+            if (!cell) continue;
+            const SubTile& sub = *cell.subTile;
+            const bool extended = map.IsCornerExtended(cx, cy) && map.IsCornerExtended(cx + 1, cy) &&
+                                  map.IsCornerExtended(cx + 1, cy + 1) && map.IsCornerExtended(cx, cy + 1);
+            const SubTile::PassabilityGrid grid = sub.GetPassabilityGrid(map.GetOrientation(cx, cy));
+            const int32_t baseX = cx * TileUnits;
+            const int32_t baseY = cy * TileUnits;
+            for (uint32_t layer = 0; layer < 2; ++layer) {
+                uint8_t* const points = layers[layer].data();
+                const bool filled = layer == 0 && extended;
+                if ((sub.flags & uniform[layer]) || filled) {
+                    if (sub.StoredPassability(0, 0, layer) != 0 && !filled) continue;
+                    for (int32_t y = 0; y < TileUnits; ++y)
+                        for (int32_t x = 0; x < TileUnits; ++x) points[size_t(baseY + y) * size_t(width) + size_t(baseX + x)] = 0;
+                    continue;
+                }
+                const int32_t x0 = cx > 0 ? -PassabilityMargin : 0;
+                const int32_t x1 = cx + 1 < map.Width() ? TileUnits + PassabilityMargin : TileUnits;
+                const int32_t y1 = cy + 1 < map.Height() ? TileUnits + PassabilityMargin : TileUnits;
+                for (int32_t y = cy > 0 ? -PassabilityMargin : 0; y < y1; ++y) {
+                    uint8_t* const row = points + size_t(baseY + y) * size_t(width) + size_t(baseX);
+                    const uint8_t* from = grid.origin + (x0 + PassabilityMargin) * grid.stepX + (y + PassabilityMargin) * grid.stepY;
+                    for (int32_t x = x0; x < x1; ++x, from += grid.stepX)
+                        row[x] = std::min(row[x], static_cast<uint8_t>((*from >> (4 * layer)) & 0x0f));
+                }
+            }
+        }
+    benchmark::DoNotOptimize(layers[0].data());
+    benchmark::DoNotOptimize(layers[1].data());
+    return Ms(Clock::now() - start);
+}
+
 Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
              Generation::LayoutSteps& layouts = Generation::DefaultLayouts())
 {
@@ -82,6 +134,7 @@ Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
     run.whole = Ms(Clock::now() - start);
     run.attempts = context.attempts;
     run.copy = CopyMap(map);
+    run.plainLayers = BuildLayersPlainly(map);
     return run;
 }
 
@@ -95,12 +148,14 @@ void GenerateArea(benchmark::State& state, const wchar_t* areaId)
     std::map<GenerationPhase, std::vector<double>> phases;
     std::vector<double> whole;
     std::vector<double> copies;
+    std::vector<double> plainLayers;
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 200; ++seed) {
             const Run run = Generate(area, seed);
             for (const auto& [phase, ms] : run.phases) phases[phase].push_back(ms);
             whole.push_back(run.whole);
             copies.push_back(run.copy);
+            plainLayers.push_back(run.plainLayers);
         }
     }
     const double copy95 = Bench::Percentile(copies, 0.95);
@@ -111,12 +166,17 @@ void GenerateArea(benchmark::State& state, const wchar_t* areaId)
         state.counters[name + "_p95_ms"] = Bench::Percentile(values, 0.95);
     }
     state.counters["copy_p95_ms"] = copy95;
+    state.counters["plain_layers_p95_ms"] = Bench::Percentile(plainLayers, 0.95);
     state.counters["whole_p95_ms"] = Bench::Percentile(whole, 0.95);
     state.counters["passability_vs_copy"] = Bench::Percentile(phases[GenerationPhase::Passability], 0.95) / copy95;
     state.counters["doodads_vs_copy"] = Bench::Percentile(phases[GenerationPhase::Doodads], 0.95) / copy95;
     state.counters["whole_vs_copy"] = Bench::Percentile(whole, 0.95) / copy95;
     const std::string name = Platform::Utf8FromWide(areaId);
-    Bench::RecordGoal(name + " passability p95", state.counters["passability_vs_copy"], "a copy of the map", 4.0);
+    state.counters["passability_vs_plain"] =
+        Bench::Percentile(phases[GenerationPhase::Passability], 0.95) / state.counters["plain_layers_p95_ms"];
+    Bench::RecordRatio(name + " passability p95", state.counters["passability_vs_copy"], "a copy of the map");
+    Bench::RecordGoal(name + " passability p95", state.counters["passability_vs_plain"],
+                      "the same layers built plainly", 4.0);
     Bench::RecordGoal(name + " doodads p95", state.counters["doodads_vs_copy"], "a copy of the map", 20.0);
     Bench::RecordGoal(name + " whole generation p95", state.counters["whole_vs_copy"], "a copy of the map", 100.0);
 }

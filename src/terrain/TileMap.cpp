@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -333,74 +334,113 @@ void TileMap::BuildPassabilityGrids()
     stride_ = (width_ * TileUnits + 1) / 2;
     const size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_) * TileUnits;
     for (auto& layer : layers_) layer.assign(bytes, 0x55);
-    BuildLayer<0>();
-    BuildLayer<1>();
+    BuildLayers();
 }
 
 namespace {
 
-// Lowers `count` 4-bit units, the first at `bytes` (in its high nibble when `odd`), to
-// the values value(0) ... value(count - 1) where those are smaller.
-template <class Value> void LowerUnits(uint8_t* bytes, bool odd, int32_t count, Value value)
+// Sets `count` 4-bit units to 0, the first at `bytes` (in its high nibble when `odd`).
+void ClearUnits(uint8_t* bytes, bool odd, int32_t count)
 {
-    int32_t i = 0;
     if (odd && count > 0) {
-        const uint8_t high = std::min<uint8_t>(static_cast<uint8_t>(*bytes >> 4), value(i++));
-        *bytes = static_cast<uint8_t>((*bytes & 0x0f) | (high << 4));
-        ++bytes;
+        *bytes++ &= 0x0f;
+        --count;
     }
-    for (; i + 1 < count; i += 2, ++bytes) {
-        const uint8_t low = std::min<uint8_t>(static_cast<uint8_t>(*bytes & 0x0f), value(i));
-        const uint8_t high = std::min<uint8_t>(static_cast<uint8_t>(*bytes >> 4), value(i + 1));
-        *bytes = static_cast<uint8_t>(low | (high << 4));
-    }
-    if (i < count) {
-        const uint8_t low = std::min<uint8_t>(static_cast<uint8_t>(*bytes & 0x0f), value(i));
-        *bytes = static_cast<uint8_t>((*bytes & 0xf0) | low);
+    std::memset(bytes, 0, static_cast<size_t>(count / 2));
+    if (count & 1) bytes[count / 2] &= 0xf0;
+}
+
+// Bytes of a row of units lowered at once: 32 units, more than a sub-tile's 31.
+constexpr size_t RowBytes = 16;
+
+// Lowers each nibble of `bytes` to the same nibble of `lower` where that is smaller.
+inline void LowerNibbles(uint8_t (&bytes)[RowBytes], const uint8_t (&lower)[RowBytes])
+{
+    for (size_t i = 0; i < RowBytes; ++i) {
+        const uint8_t d = bytes[i];
+        const uint8_t s = lower[i];
+        bytes[i] = static_cast<uint8_t>(std::min<uint8_t>(d & 0x0f, s & 0x0f) | std::min<uint8_t>(d & 0xf0, s & 0xf0));
     }
 }
 
 }  // namespace
 
-template <uint32_t layer> void TileMap::BuildLayer()
+// Both layers are built in one walk over the cells: every step takes a minimum, so the
+// order of the cells and layers changes nothing, and a placed row of a sub-tile's grid,
+// which holds both layers in each byte, is gathered once for both.
+void TileMap::BuildLayers()
 {
-    const uint8_t uniformBit = layer == 0 ? SubTile::UniformLayer0 : SubTile::UniformLayer1;
-    constexpr uint32_t shift = 4 * layer;
+    constexpr uint8_t uniformBits[LayerCount] = {SubTile::UniformLayer0, SubTile::UniformLayer1};
     const int32_t right = width_ * TileUnits;
     const int32_t bottom = height_ * TileUnits;
-    uint8_t* const grid = layers_[layer].data();
     for (int32_t cy = 0; cy < height_; ++cy)
         for (int32_t cx = 0; cx < width_; ++cx) {
             const Cell& cell = CellAt(cx, cy);
             if (!cell.tile) continue;
             const SubTile& sub = *cell.tile.subTile;
-            const int32_t extended =
-                layer != 0 ? 0
-                           : IsCornerExtended(cx, cy) + IsCornerExtended(cx + 1, cy) + IsCornerExtended(cx + 1, cy + 1) +
-                                 IsCornerExtended(cx, cy + 1);
+            const bool extended = IsCornerExtended(cx, cy) && IsCornerExtended(cx + 1, cy) &&
+                                  IsCornerExtended(cx + 1, cy + 1) && IsCornerExtended(cx, cy + 1);
             const int32_t baseX = cx * TileUnits;
             const int32_t baseY = cy * TileUnits;
-            if ((sub.flags & uniformBit) || extended == 4) {
-                if (sub.StoredPassability(0, 0, layer) != 0 && extended != 4) continue;
+            bool merge[LayerCount] = {};
+            for (uint32_t layer = 0; layer < LayerCount; ++layer) {
+                const bool filled = layer == 0 && extended;
+                if (!(sub.flags & uniformBits[layer]) && !filled) {
+                    merge[layer] = true;
+                    continue;
+                }
+                if (sub.StoredPassability(0, 0, layer) != 0 && !filled) continue;
                 for (int32_t y = 0; y < TileUnits; ++y)
-                    LowerUnits(grid + ByteIndex(baseX, baseY + y), baseX & 1, TileUnits, [](int32_t) { return 0; });
-                continue;
+                    ClearUnits(layers_[layer].data() + ByteIndex(baseX, baseY + y), baseX & 1, TileUnits);
             }
+            if (!merge[0] && !merge[1]) continue;
             // The sub-tile's grid with its margin where a neighbouring cell lies, kept
-            // inside the map's units: within it every unit is written unchecked.
+            // inside the map's units.
             const int32_t x0 = std::max(cx > 0 ? -PassabilityMargin : 0, -baseX);
             const int32_t x1 = std::min(cx + 1 < width_ ? TileUnits + PassabilityMargin : TileUnits, right - baseX);
             const int32_t y0 = std::max(cy > 0 ? -PassabilityMargin : 0, -baseY);
             const int32_t y1 = std::min(cy + 1 < height_ ? TileUnits + PassabilityMargin : TileUnits, bottom - baseY);
+            const int32_t first = baseX + x0;
+            const int32_t odd = first & 1;
+            const int32_t count = x1 - x0;
+            const size_t rowBytes = static_cast<size_t>((odd + count + 1) / 2);
             const SubTile::PassabilityGrid source = sub.GetPassabilityGrid(cell.orientation);
+            // One placed row, a unit a byte from slot `odd`; the slots beside it hold 15,
+            // which lowers nothing. Rows are packed and lowered 16 bytes at a time, so
+            // that the compiler does it in vector registers.
+            uint8_t row[2 * RowBytes];
+            std::memset(row, 0xff, sizeof row);
             for (int32_t y = y0; y < y1; ++y) {
                 const uint8_t* at =
                     source.origin + (x0 + PassabilityMargin) * source.stepX + (y + PassabilityMargin) * source.stepY;
-                LowerUnits(grid + ByteIndex(baseX + x0, baseY + y), (baseX + x0) & 1, x1 - x0, [&](int32_t) {
-                    const uint8_t value = static_cast<uint8_t>((*at >> shift) & 0x0f);
-                    at += source.stepX;
-                    return value;
-                });
+                if (source.stepX == 1)
+                    std::memcpy(row + odd, at, static_cast<size_t>(count));
+                else
+                    for (int32_t i = 0; i < count; ++i, at += source.stepX) row[odd + i] = *at;
+                const size_t index = ByteIndex(first, baseY + y);
+                for (uint32_t layer = 0; layer < LayerCount; ++layer) {
+                    if (!merge[layer]) continue;
+                    uint8_t lower[RowBytes];
+                    if (layer == 0)
+                        for (size_t k = 0; k < RowBytes; ++k)
+                            lower[k] = static_cast<uint8_t>((row[2 * k] & 0x0f) | (row[2 * k + 1] << 4));
+                    else
+                        for (size_t k = 0; k < RowBytes; ++k)
+                            lower[k] = static_cast<uint8_t>((row[2 * k] >> 4) | (row[2 * k + 1] & 0xf0));
+                    // All 16 bytes where the layer has them (the slots past the row lower
+                    // nothing): a shorter copy would stall the 16-byte load that follows.
+                    uint8_t bytes[RowBytes];
+                    uint8_t* const grid = layers_[layer].data() + index;
+                    if (index + RowBytes <= layers_[layer].size()) {
+                        std::memcpy(bytes, grid, RowBytes);
+                        LowerNibbles(bytes, lower);
+                        std::memcpy(grid, bytes, RowBytes);
+                    } else {
+                        std::memcpy(bytes, grid, rowBytes);
+                        LowerNibbles(bytes, lower);
+                        std::memcpy(grid, bytes, rowBytes);
+                    }
+                }
             }
         }
 }

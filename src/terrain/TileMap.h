@@ -341,7 +341,7 @@ private:
     const Cell& CellAt(int32_t cellX, int32_t cellY) const;
     void File(TileObject& object, int32_t cellX, int32_t cellY, BucketKind kind);
     void UnfileAll();
-    template <uint32_t layer> void BuildLayer();
+    void BuildLayers();
 
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -12,7 +12,12 @@ template <class Key> bool TimesFinite(const Key* keys, uint32_t count)
     return std::all_of(keys, keys + count, [](const Key& key) { return std::isfinite(key.Time); });
 }
 
-D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t) { return a + (b - a) * t; }
+// a + (b - a) t, a component at a time: the vector operators live in another file, and a
+// call for each of them cost as much as the arithmetic, twice for every output a frame.
+D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
 D3DXQUATERNION Lerp(const D3DXQUATERNION& a, const D3DXQUATERNION& b, float t)
 {
     D3DXQUATERNION out;
@@ -160,7 +165,8 @@ HRESULT ID3DXAnimationController::RegisterAnimationOutput(const std::string& nam
                                                           D3DXVECTOR3* translation)
 {
     if (outputs_.size() >= maxOutputs_) return D3DERR_INVALIDCALL;
-    outputs_.push_back({name, matrix, scale, rotation, translation});
+    outputs_.push_back({matrix, scale, rotation, translation});
+    outputNames_.push_back(name);
     return D3D_OK;
 }
 
@@ -218,7 +224,7 @@ const std::vector<int32_t>& ID3DXAnimationController::Bind(Track& track)
         for (size_t o = 0; o < outputs_.size(); ++o) {
             uint32_t index = 0;
             track.binding[o] =
-                track.set->GetAnimationIndexByName(outputs_[o].name, &index) == D3D_OK ? static_cast<int32_t>(index) : -1;
+                track.set->GetAnimationIndexByName(outputNames_[o], &index) == D3D_OK ? static_cast<int32_t>(index) : -1;
         }
         track.boundSet = track.set;
         track.boundAnimations = track.set->GetNumAnimations();
@@ -359,6 +365,7 @@ HRESULT D3DXCreateAnimationController(uint32_t maxOutputs, uint32_t maxSets, uin
     controller->maxEvents_ = maxEvents;
     controller->tracks_.resize(maxTracks);
     controller->outputs_.reserve(maxOutputs);
+    controller->outputNames_.reserve(maxOutputs);
     *out = controller;
     return D3D_OK;
 }

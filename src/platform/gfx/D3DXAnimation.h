@@ -130,8 +130,9 @@ protected:
 private:
     friend HRESULT D3DXCreateAnimationController(uint32_t, uint32_t, uint32_t, uint32_t, ID3DXAnimationController**);
     ID3DXAnimationController() = default;
+    // Where a frame writes an output; its name, needed only to bind it, is kept apart in
+    // outputNames_, so that a frame's walk over a crowd's outputs reads half the memory.
     struct Output {
-        std::string name;
         D3DXMATRIX* matrix;
         D3DXVECTOR3* scale;
         D3DXQUATERNION* rotation;
@@ -176,6 +177,7 @@ private:
     uint32_t maxOutputs_ = 0, maxSets_ = 0, maxEvents_ = 0;
     double time_ = 0;
     std::vector<Output> outputs_;
+    std::vector<std::string> outputNames_;
     std::vector<ID3DXKeyframedAnimationSet*> sets_;
     std::vector<Track> tracks_;
     std::vector<Event> events_;

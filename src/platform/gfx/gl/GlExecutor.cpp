@@ -315,7 +315,11 @@ struct Shader {
 
 struct Program {
     GLuint name = 0;
-    GLint alphaFunc = -1, alphaRef = -1, pixelOffset = -1;
+    GLint alphaFunc = -1, alphaRef = -1, pixelOffset = -1, viewportSize = -1;
+    // The values the program's own uniforms hold, set again only when they change.
+    GLint alphaFuncSet = -1;
+    float alphaRefSet = -1.0f;
+    std::array<float, 2> sizeSet{-1.0f, -1.0f};
     const Shader* vertex = nullptr;
     const Shader* pixel = nullptr;
 };
@@ -354,7 +358,8 @@ private:
     Texture* TextureOf(const Device& device, uint64_t id, bool upload);
     void Upload(const IDirect3DBaseTexture9& object, Texture& texture);
     void UploadVolume(const IDirect3DVolumeTexture9& object, Texture& texture);
-    GLuint BufferOf(const Device& device, uint64_t id, GLenum target);
+    // The buffer's OpenGL name (0 for none), its bytes sent again when they changed.
+    GLuint BufferOf(const Device& device, uint64_t id);
     Shader* ShaderOf(const Device& device, uint64_t id);
     Program* ProgramOf(const Device& device);
     // Links the stages into the cached program; null (with the log) when they do not link.
@@ -388,7 +393,7 @@ private:
     void ApplyStates();
     void ApplySamplers(const Device& device);
     bool ApplyVertexInput(const Device& device, uint32_t& instances);
-    void ApplyConstants(const Program& program);
+    void ApplyConstants(Program& program);
     void DefaultViewport(const Device& device);
 
     // The device state as recorded so far.
@@ -437,6 +442,9 @@ private:
     GLuint framebuffer_ = 0;  // bound for drawing
     Program* program_ = nullptr;
     std::vector<uint8_t> block_;
+    std::array<std::vector<uint8_t>, 2> sentBlocks_;  // what each stage's constant buffer holds
+    GLuint elementBuffer_ = 0;                         // bound to the vertex array
+    uint64_t prunedGeneration_ = ~0ull;
     std::vector<uint8_t> scratch_;
     bool complete_ = false;
     std::array<std::pair<uint64_t, DeviceObject*>, 64> found_{};
@@ -471,6 +479,11 @@ void Executor::Create()
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
     glCreateBuffers(2, constantBuffers_);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantBlock, constantBuffers_[0]);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBlock, constantBuffers_[1]);
+    for (auto& sent : sentBlocks_) sent.clear();
+    elementBuffer_ = 0;
+    prunedGeneration_ = ~0ull;
     glGenSamplers(GLsizei(kUnits), samplerObjects_.data());
     glCreateFramebuffers(1, &readFramebuffer_);
     glCreateFramebuffers(1, &drawFramebuffer_);
@@ -527,6 +540,9 @@ void Executor::Destroy()
 // Objects the device no longer has.
 void Executor::Prune(const Device& device)
 {
+    // Nothing went while the ledger counted no object made or gone.
+    if (prunedGeneration_ == device.Ledger()->generation) return;
+    prunedGeneration_ = device.Ledger()->generation;
     const auto gone = [&](uint64_t id) { return device.FindObject(id) == nullptr; };
     // Each cache lets go of the GL objects of the entries it drops.
     const auto drop = [&](auto& cache, auto&& dead, auto&& release) {
@@ -541,7 +557,7 @@ void Executor::Prune(const Device& device)
         glDeleteTextures(1, &a.texture);
         glDeleteRenderbuffers(1, &a.renderbuffer);
     });
-    drop(bufferCache_, gone, [](const Buffer& b) { glDeleteBuffers(1, &b.name); });
+    if (drop(bufferCache_, gone, [](const Buffer& b) { glDeleteBuffers(1, &b.name); })) elementBuffer_ = 0;
     const auto programGone = [&](const std::pair<uint64_t, uint64_t>& key) { return gone(key.first) || gone(key.second); };
     if (drop(programCache_, programGone, [](const Program& p) { glDeleteProgram(p.name); })) program_ = nullptr;
     drop(shaderCache_, gone, [](const Shader& shader) { glDeleteShader(shader.name); });
@@ -749,21 +765,20 @@ GLuint Executor::FramebufferOf(const Device& device)
     return framebuffer;
 }
 
-GLuint Executor::BufferOf(const Device& device, uint64_t id, GLenum target)
+GLuint Executor::BufferOf(const Device& device, uint64_t id)
 {
     const auto* object = dynamic_cast<const BufferObject*>(Find(device, id));
     if (object == nullptr) return 0;
     auto [it, made] = bufferCache_.try_emplace(id);
     Buffer& b = it->second;
     if (made) {
-        glGenBuffers(1, &b.name);
+        glCreateBuffers(1, &b.name);
         ++counters.objectsCreated;
     }
-    glBindBuffer(target, b.name);
     if (b.version != object->Version()) {
         b.version = object->Version();
-        glBufferData(target, GLsizeiptr(object->Bytes().size()), object->Bytes().data(),
-                     (object->Desc().Usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        glNamedBufferData(b.name, GLsizeiptr(object->Bytes().size()), object->Bytes().data(),
+                          (object->Desc().Usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     }
     return b.name;
 }
@@ -834,6 +849,7 @@ Program* Executor::Link(Program& program, GLuint vertexStage, const Shader* vert
     program.alphaFunc = glGetUniformLocation(name, "dkr_alphaFunc");
     program.alphaRef = glGetUniformLocation(name, "dkr_alphaRef");
     program.pixelOffset = glGetUniformLocation(name, "dkr_pixelOffset");
+    program.viewportSize = glGetUniformLocation(name, "viewportSize");
     program.vertex = vertex;
     program.pixel = &pixel;
     ++counters.objectsCreated;
@@ -857,8 +873,11 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
     for (const Record& r : records) {
         switch (r.command) {
         case Command::SetRenderState:
-            if (r.a < kStates) states_[r.a] = r.b;
-            statesDirty_ = true;
+            // The renderer sets its presets whole before each range: most values are the ones in force.
+            if (r.a < kStates && states_[r.a] != r.b) {
+                states_[r.a] = r.b;
+                statesDirty_ = true;
+            }
             break;
         case Command::SetSamplerState: {
             const uint32_t unit = r.a >= D3DVERTEXTEXTURESAMPLER0 ? kVertexSamplerUnit + (r.a - D3DVERTEXTEXTURESAMPLER0)
@@ -1100,7 +1119,7 @@ bool Executor::ApplyVertexInput(const Device& device, uint32_t& instances)
     if (!inputDirty_) {
         // The bound buffers may have changed since the last draw.
         for (const Stream& s : streams_)
-            if (s.buffer) BufferOf(device, s.buffer, GL_ARRAY_BUFFER);
+            if (s.buffer) BufferOf(device, s.buffer);
         return true;
     }
     std::array<bool, kAttributeLocations> used{};
@@ -1117,7 +1136,7 @@ bool Executor::ApplyVertexInput(const Device& device, uint32_t& instances)
         if (!used[location]) glDisableVertexAttribArray(GLuint(location));
     for (size_t stream = 0; stream < kStreams; ++stream) {
         const Stream& s = streams_[stream];
-        const GLuint buffer = s.buffer ? BufferOf(device, s.buffer, GL_ARRAY_BUFFER) : 0;
+        const GLuint buffer = s.buffer ? BufferOf(device, s.buffer) : 0;
         glBindVertexBuffer(GLuint(stream), buffer, s.offset, GLsizei(s.stride));
         glVertexBindingDivisor(GLuint(stream), (s.divider & D3DSTREAMSOURCE_INSTANCEDATA) ? 1 : 0);
     }
@@ -1125,28 +1144,40 @@ bool Executor::ApplyVertexInput(const Device& device, uint32_t& instances)
     return true;
 }
 
-void Executor::ApplyConstants(const Program& program)
+void Executor::ApplyConstants(Program& program)
 {
     const Shader* vs = program.vertex;
     const Shader* ps = program.pixel;
-    if (vertexDirty_ && vs != nullptr && vs->translated.blockSize > 0) {
-        FillConstantBlock(vs->translated, vertexRegisters_, vertexBools_, vertexInts_, block_);
-        glNamedBufferData(constantBuffers_[0], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
-    }
-    if (pixelDirty_ && ps->translated.blockSize > 0) {
-        FillConstantBlock(ps->translated, pixelRegisters_, pixelBools_, pixelInts_, block_);
-        glNamedBufferData(constantBuffers_[1], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
-    }
+    // A block is sent only when its bytes differ from the ones the buffer holds: draws in a
+    // row often change constants the program does not read, or set the same values again.
+    const auto send = [this](const TranslatedShader& shader, std::span<const float> registers,
+                             std::span<const float> bools, std::span<const int32_t> ints, size_t stage) {
+        FillConstantBlock(shader, registers, bools, ints, block_);
+        std::vector<uint8_t>& sent = sentBlocks_[stage];
+        if (block_ == sent) return;
+        glNamedBufferData(constantBuffers_[stage], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
+        sent.swap(block_);
+    };
+    if (vertexDirty_ && vs != nullptr && vs->translated.blockSize > 0)
+        send(vs->translated, vertexRegisters_, vertexBools_, vertexInts_, 0);
+    if (pixelDirty_ && ps->translated.blockSize > 0) send(ps->translated, pixelRegisters_, pixelBools_, pixelInts_, 1);
     vertexDirty_ = pixelDirty_ = false;
-    glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantBlock, constantBuffers_[0]);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBlock, constantBuffers_[1]);
-    if (program.alphaFunc >= 0)
-        glUniform1i(program.alphaFunc, states_[RS_ALPHATESTENABLE] ? GLint(states_[RS_ALPHAFUNC]) : 0);
-    if (program.alphaRef >= 0) glUniform1f(program.alphaRef, float(states_[RS_ALPHAREF] & 0xFF));
-    if (program.pixelOffset >= 0)
+    const GLint alphaFunc = states_[RS_ALPHATESTENABLE] ? GLint(states_[RS_ALPHAFUNC]) : 0;
+    if (program.alphaFunc >= 0 && program.alphaFuncSet != alphaFunc) {
+        glUniform1i(program.alphaFunc, alphaFunc);
+        program.alphaFuncSet = alphaFunc;
+    }
+    const float alphaRef = float(states_[RS_ALPHAREF] & 0xFF);
+    if (program.alphaRef >= 0 && program.alphaRefSet != alphaRef) {
+        glUniform1f(program.alphaRef, alphaRef);
+        program.alphaRefSet = alphaRef;
+    }
+    const std::array<float, 2> size{float(std::max(viewport_.Width, 1u)), float(std::max(viewport_.Height, 1u))};
+    if (program.pixelOffset >= 0 && program.sizeSet != size) {
         // Half a pixel less a little: edges on pixel centres fall as the original rules put them.
-        glUniform2f(program.pixelOffset, kHalfPixel * 2.0f / float(std::max(viewport_.Width, 1u)),
-                    -kHalfPixel * 2.0f / float(std::max(viewport_.Height, 1u)));
+        glUniform2f(program.pixelOffset, kHalfPixel * 2.0f / size[0], -kHalfPixel * 2.0f / size[1]);
+        program.sizeSet = size;
+    }
 }
 
 bool Executor::PrepareShaderDraw(const Device& device, uint32_t& instances)
@@ -1180,12 +1211,15 @@ void Executor::Draw(const Device& device, const Record& r)
         if (instances > 1) glDrawArraysInstanced(p.mode, GLint(r.b), GLsizei(p.vertices), GLsizei(instances));
         else glDrawArrays(p.mode, GLint(r.b), GLsizei(p.vertices));
     } else {
-        const auto* indices = dynamic_cast<const BufferObject*>(device.FindObject(indices_));
+        const auto* indices = dynamic_cast<const BufferObject*>(Find(device, indices_));
         if (indices == nullptr) {
             ++counters.skippedDraws;
             return;
         }
-        BufferOf(device, indices_, GL_ELEMENT_ARRAY_BUFFER);
+        if (const GLuint name = BufferOf(device, indices_); name != elementBuffer_) {
+            glVertexArrayElementBuffer(vertexArray_, name);
+            elementBuffer_ = name;
+        }
         const bool wide = indices->Desc().Format == D3DFMT_INDEX32;
         const Primitive p = PrimitiveOf(r.a, r.f);
         const auto offset = reinterpret_cast<const void*>(uintptr_t(r.e) * (wide ? 4 : 2));
@@ -1471,8 +1505,11 @@ void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
     pixelDirty_ = true;
     ApplyConstants(*program);
     ApplyScissor();
-    glUniform2f(glGetUniformLocation(program->name, "viewportSize"), float(std::max(viewport_.Width, 1u)),
-                float(std::max(viewport_.Height, 1u)));
+    const std::array<float, 2> size{float(std::max(viewport_.Width, 1u)), float(std::max(viewport_.Height, 1u))};
+    if (program->sizeSet != size) {
+        glUniform2f(program->viewportSize, size[0], size[1]);
+        program->sizeSet = size;
+    }
     glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
     for (GLuint location = 0; location < kAttributeLocations; ++location) glDisableVertexAttribArray(location);
     glEnableVertexAttribArray(0);

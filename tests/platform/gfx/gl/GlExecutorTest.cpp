@@ -287,6 +287,19 @@ std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComP
     return {bytes, bytes + code->GetBufferSize()};
 }
 
+// A vertex and a pixel shader compiled from their sources and made on the device.
+struct ShaderPair {
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+};
+ShaderPair MakeShaders(Device& device, const char* vertex, const char* pixel)
+{
+    ShaderPair pair;
+    EXPECT_EQ(device.CreateVertexShader(CompileShader(vertex, "vs_3_0"), pair.vs.Receive()), S_OK);
+    EXPECT_EQ(device.CreatePixelShader(CompileShader(pixel, "ps_3_0"), pair.ps.Receive()), S_OK);
+    return pair;
+}
+
 // The top-left quarter of clip space as two triangles of positions, drawn over black
 // with the shaders given.
 class QuarterQuad {
@@ -314,7 +327,9 @@ public:
         device_.SetStreamSource(0, vertices_.Get(), 0, 12);
         EXPECT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
         EXPECT_EQ(device_.EndScene(), S_OK);
-        if (fresh) EXPECT_EQ(device_.Present(), S_OK);
+        if (fresh) {
+            EXPECT_EQ(device_.Present(), S_OK);
+        }
         EXPECT_EQ(Gl::LastShaderError(*device_.Executor()), "");
     }
 
@@ -445,7 +460,7 @@ TEST_F(GlExecutor, SecondPositionsAndNormalsReachTheVertexShader)
 {
     Device device;
     ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
-    const auto vsCode = CompileShader(R"(
+    const auto [vs, ps] = MakeShaders(device, R"(
 float4 main(float3 first : POSITION0, float3 second : POSITION1, float3 tint : NORMAL1, out float4 colour : COLOR0)
     : POSITION
 {
@@ -453,12 +468,7 @@ float4 main(float3 first : POSITION0, float3 second : POSITION1, float3 tint : N
     return float4(second + first * 0.0, 1.0);
 }
 )",
-                                      "vs_3_0");
-    const auto psCode = CompileShader("float4 main(float4 c : COLOR0) : COLOR0 { return c; }", "ps_3_0");
-    ComPtr<IDirect3DVertexShader9> vs;
-    ComPtr<IDirect3DPixelShader9> ps;
-    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
-    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+                                      "float4 main(float4 c : COLOR0) : COLOR0 { return c; }");
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                           {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 1},
                                           {0, 24, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 1},
@@ -868,7 +878,9 @@ TEST_F(GlExecutor, PostProcessingHandsTheSceneOnInItsOwnColours)
                 const int want = int((colour >> shift) & 0xFF), got = int((drawn >> shift) & 0xFF);
                 // The identity mapping, looked up with the colours as seen, keeps them;
                 // the darkest (0x10) exactly.
-                if (want == 0x10) EXPECT_EQ(got, want) << std::hex << colour << " mapped " << mapped;
+                if (want == 0x10) {
+                    EXPECT_EQ(got, want) << std::hex << colour << " mapped " << mapped;
+                }
                 EXPECT_NEAR(got, want, 1) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
                                           << shift;
             }
@@ -932,4 +944,106 @@ TEST_F(GlExecutor, AComposedOutlineDrawsTheColoursOfItsCopies)
     EXPECT_LE(largest, 2);
     EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
     RemoveFontMemResource(handle);
+}
+
+// Draws in a row keep their own index buffers, constants and alpha test, also where the
+// values return to ones an earlier draw sent; a clear between draws leaves the colour
+// writes the states say.
+TEST_F(GlExecutor, IndexedDrawsInARowKeepTheirOwnIndicesConstantsAndStates)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    const auto [vs, ps] = MakeShaders(device, "float4 main(float3 pos : POSITION) : POSITION { return float4(pos, 1.0); }",
+                                      "float4 tint; float4 main() : COLOR0 { return tint; }");
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
+    // A 3 x 3 grid over clip space; one index buffer holds the top-left and bottom-right
+    // quarters, the other the top-right and bottom-left ones.
+    float grid[27];
+    for (int i = 0; i < 9; ++i) {
+        grid[i * 3] = float(i % 3) - 1.0f;
+        grid[i * 3 + 1] = 1.0f - float(i / 3);
+        grid[i * 3 + 2] = 0.5f;
+    }
+    ComPtr<IDirect3DVertexBuffer9> vertices;
+    ASSERT_EQ(device.CreateVertexBuffer(sizeof grid, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
+    void* bytes = nullptr;
+    ASSERT_EQ(vertices->Lock(0, sizeof grid, &bytes, 0), S_OK);
+    std::memcpy(bytes, grid, sizeof grid);
+    vertices->Unlock();
+    const auto quarters = [&](std::initializer_list<uint16_t> corners) {
+        std::vector<uint16_t> list;
+        for (const uint16_t v : corners) list.insert(list.end(), {v, uint16_t(v + 1), uint16_t(v + 3), uint16_t(v + 1),
+                                                                  uint16_t(v + 4), uint16_t(v + 3)});
+        ComPtr<IDirect3DIndexBuffer9> buffer;
+        EXPECT_EQ(device.CreateIndexBuffer(uint32_t(list.size() * 2), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                           buffer.Receive()),
+                  S_OK);
+        void* at = nullptr;
+        EXPECT_EQ(buffer->Lock(0, uint32_t(list.size() * 2), &at, 0), S_OK);
+        std::memcpy(at, list.data(), list.size() * 2);
+        buffer->Unlock();
+        return buffer;
+    };
+    const ComPtr<IDirect3DIndexBuffer9> falling = quarters({0, 4}), rising = quarters({1, 3});
+
+    struct Step {
+        const char* what;
+        bool fallingQuarters;
+        D3DXVECTOR4 tint;
+        uint32_t alphaRef;     // the alpha test passes above it; 0: no test
+        int colourWrites = -1;  // -1: left as it is
+        bool clearCorner = false;  // clears the bottom-right pixel first, through a viewport of its own
+    };
+    struct Frame {
+        std::vector<Step> steps;
+        uint32_t topLeft, topRight, bottomLeft, bottomRight, corner;  // 0x00RRGGBB
+    };
+    const Frame frames[] = {
+        {{{"red falling", true, {1, 0, 0, 1}, 0, 0xF}, {"green rising", false, {0, 1, 0, 1}, 0}},
+         0xFF0000, 0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000},
+        {{{"half-alpha blue below the reference", true, {0, 0, 1, 0.5f}, 200},
+          {"the same blue above the reference", false, {0, 0, 1, 0.5f}, 100},
+          {"red with no colour writes", true, {1, 0, 0, 1}, 0, 0},
+          {"red again after a clear, the writes still off", true, {1, 0, 0, 1}, 0, -1, true}},
+         0x000000, 0x0000FF, 0x0000FF, 0x000000, 0xFFFFFF},
+    };
+    for (const Frame& frame : frames) {
+        ASSERT_EQ(device.BeginScene(), S_OK);
+        device.SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+        device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device.SetRenderState(D3DRS_ZENABLE, 0);
+        device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device.SetVertexShader(vs.Get());
+        device.SetPixelShader(ps.Get());
+        device.SetVertexDeclaration(declaration.Get());
+        device.SetStreamSource(0, vertices.Get(), 0, 12);
+        for (const Step& step : frame.steps) {
+            if (step.clearCorner) {
+                const D3DVIEWPORT9 corner{31, 31, 1, 1, 0.0f, 1.0f}, whole{0, 0, 32, 32, 0.0f, 1.0f};
+                device.SetViewport(corner);
+                device.Clear(D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+                device.SetViewport(whole);
+            }
+            if (step.colourWrites >= 0) device.SetRenderState(D3DRS_COLORWRITEENABLE, uint32_t(step.colourWrites));
+            device.SetRenderState(D3DRS_ALPHATESTENABLE, step.alphaRef != 0);
+            device.SetRenderState(D3DRS_ALPHAFUNC, 5);  // greater
+            device.SetRenderState(D3DRS_ALPHAREF, step.alphaRef);
+            device.SetPixelShaderConstantF(0, &step.tint.x, 1);
+            device.SetIndices(step.fallingQuarters ? falling.Get() : rising.Get());
+            EXPECT_EQ(device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 9, 0, 4), S_OK) << step.what;
+        }
+        ASSERT_EQ(device.EndScene(), S_OK);
+        ASSERT_EQ(device.Present(), S_OK);
+        EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+        const auto pixels = ReadBack(device);
+        const std::string last = frame.steps.back().what;
+        EXPECT_EQ(Pixel(pixels, 32, 8, 8) & 0xFFFFFF, frame.topLeft) << last;
+        EXPECT_EQ(Pixel(pixels, 32, 24, 8) & 0xFFFFFF, frame.topRight) << last;
+        EXPECT_EQ(Pixel(pixels, 32, 8, 24) & 0xFFFFFF, frame.bottomLeft) << last;
+        EXPECT_EQ(Pixel(pixels, 32, 24, 24) & 0xFFFFFF, frame.bottomRight) << last;
+        EXPECT_EQ(Pixel(pixels, 32, 31, 31) & 0xFFFFFF, frame.corner) << last;
+    }
+    EXPECT_EQ(Gl::Counters(*device.Executor()).skippedDraws, 0u);
 }
