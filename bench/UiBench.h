@@ -4,7 +4,9 @@
 
 #include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
+#include "file/FileAccess.h"
 #include "platform/Device.h"
+#include "platform/Fonts.h"
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
@@ -35,8 +37,37 @@ inline void UseFullHdScreen()
     manager.UpdateScale();
 }
 
+// The fonts the game registers from its content before it reads the UI settings.
+inline constexpr const wchar_t* kGameFonts[] = {
+    L"Art/2DArt/Fonts/Quillon-Regular.ttf",   L"Art/2DArt/Fonts/Quillon-Bold.ttf",
+    L"Art/2DArt/Fonts/Quillon-Italic.ttf",    L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf",
+    L"Art/2DArt/Fonts/PraetoriaSemiBold.ttf",
+};
+
+// The fonts registered by StartUiScreen, removed by StopUiDevice.
+inline std::vector<Platform::FontHandle>& UiFonts()
+{
+    static std::vector<Platform::FontHandle> fonts;
+    return fonts;
+}
+
+// Registers the game's fonts from the content of the working folder, once.
+inline void RegisterGameFonts()
+{
+    if (UiFonts().empty())
+        for (const wchar_t* path : kGameFonts)
+            UiFonts().push_back(Platform::AddFontMemResource(File::OpenFileStream(path)->Bytes()));
+}
+
+inline void RemoveGameFonts()
+{
+    for (const Platform::FontHandle font : UiFonts()) Platform::RemoveFontMemResource(font);
+    UiFonts().clear();
+}
+
 // The UI as the game starts it, from the sample content of the source tree (the working
-// folder moves there): sounds for a closed audio device, the UI settings, the device reset
+// folder moves there): sounds for a closed audio device, the game's fonts (without them
+// no label shapes or measures its text), the UI settings, the device reset
 // to the size with the graphics resources and the UI manager's device parts made for it,
 // and a root that knows the screen. Null when the settings do not load.
 inline std::unique_ptr<UI::UIRoot> StartUiScreen(Platform::Device& device, const std::filesystem::path& sourceDir,
@@ -44,6 +75,7 @@ inline std::unique_ptr<UI::UIRoot> StartUiScreen(Platform::Device& device, const
 {
     std::filesystem::current_path(sourceDir / "content/files");
     Audio::SetAudioFlags(true, false);
+    RegisterGameFonts();
     UI::UIManager& ui = UI::GetUIManager();
     if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return nullptr;
     device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0});
@@ -64,6 +96,7 @@ inline void StopUiDevice()
     UI::GetUIManager().OnDeviceDestroyed();
     Resource::GetGraphicsResourceManager().OnDeviceLost();
     Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
+    RemoveGameFonts();
 }
 
 // Where frames go: x in [0, maxX), y in [0, maxY), the size between the minimums and maximums.

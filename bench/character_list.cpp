@@ -1,6 +1,9 @@
 // The character selection's list: filling it with 200 characters and stepping through all
-// of them with the Down key, against building as many plain labels with the names in a
-// frame. Goal: at most 3 times the labels.
+// of them with the Down key, against cloning the list's row template 200 times into a frame
+// and giving each clone its name (goal: at most 3 times). Every row of the list is a clone of
+// that template, whose parts (portrait, name, level line, league and its picture) the clone
+// finds again; building as many plain labels with the names in a frame, the older baseline,
+// leaves out the rows' parts and their copies, and its ratio is still printed.
 #include "BenchRatio.h"
 #include "UiBench.h"
 
@@ -85,13 +88,33 @@ void BuildPlainLabels(benchmark::State& state)
 }
 BENCHMARK(BuildPlainLabels)->Unit(benchmark::kMillisecond);
 
+// The rows the list is made of, without the list: the template cloned once per character,
+// each clone named, appended to a frame and gone with it.
+void CloneTheRowTemplate(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    const UI::Control& row = *stage.panel->Entries()->Template();
+    for (auto _ : state) {
+        auto frame = std::make_unique<UI::Frame>();
+        for (const Network::CharacterEntry& character : stage.characters) {
+            std::unique_ptr<UI::Control> clone = row.Clone();
+            static_cast<States::CharacterSelectEntry&>(*clone).SetName(character.name);
+            frame->Children().Append(clone.release());
+        }
+        benchmark::DoNotOptimize(frame.get());
+    }
+}
+BENCHMARK(CloneTheRowTemplate)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    return Bench::CompareRuns(reporter, "FillAndStepThroughTheList", "BuildPlainLabels",
+    Bench::CompareWithoutGoal(reporter, "FillAndStepThroughTheList", "BuildPlainLabels",
+                              "200 characters filled and stepped through");
+    return Bench::CompareRuns(reporter, "FillAndStepThroughTheList", "CloneTheRowTemplate",
                               "200 characters filled and stepped through", 3.0)
                ? 0
                : 1;

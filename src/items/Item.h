@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Network {
@@ -71,17 +74,27 @@ public:
     uint8_t flags = 0;
 };
 
+// A component or component type of a class no other derives from is its own dynamic
+// type: comparing the type is all a cast would find out, at a fraction of its cost.
+template <class T, class Base> T* AsComponent(Base& component)
+{
+    if constexpr (std::is_final_v<T>)
+        return typeid(component) == typeid(T) ? static_cast<T*>(&component) : nullptr;
+    else
+        return dynamic_cast<T*>(&component);
+}
+
 template <class T> T* Item::Get() const
 {
     for (uint32_t index = 0; index < ComponentCount(); ++index)
-        if (auto* found = dynamic_cast<T*>(&GetComponent(index))) return found;
+        if (auto* found = AsComponent<T>(GetComponent(index))) return found;
     return nullptr;
 }
 
 template <class T> const T* Item::TypeOf() const
 {
     for (uint32_t index = 0; index < Type().ComponentCount(); ++index)
-        if (auto* found = dynamic_cast<const T*>(&Type().GetComponentType(index))) return found;
+        if (auto* found = AsComponent<const T>(std::as_const(Type().GetComponentType(index)))) return found;
     return nullptr;
 }
 

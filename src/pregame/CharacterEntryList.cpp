@@ -76,8 +76,18 @@ std::shared_ptr<CharacterEntryList::Entry> CharacterEntryList::AddEntry(uint32_t
     control.DoubleClick.Add(this, &CharacterEntryList::OnEntryDoubleClick);
     control.VisibilityChanged.Add(this, &CharacterEntryList::OnEntryVisibilityChanged);
     Dim(control, false);
-    if (selected_ == -1) selected_ = 0;
-    Refresh();
+    // The rows before this one are dimmed and counted already (each change of a row's
+    // visibility refreshes the whole list): only the new row and a first selection change.
+    if (shown_ < 0) {
+        if (selected_ == -1) selected_ = 0;
+        Refresh();
+    } else {
+        if (selected_ == -1) {
+            selected_ = 0;
+            if (UI::Control& first = *rows_.front()->control; first.IsVisible()) Dim(first, true);
+        }
+        ApplyShownCount(shown_ + (control.IsVisible() ? 1 : 0));
+    }
     content_->UnlockLayout();
     if (selected_ != before) SelectionChanged.Invoke(before);
     return entry;
@@ -99,8 +109,27 @@ void CharacterEntryList::Clear()
 void CharacterEntryList::Select(int32_t index)
 {
     if (index == selected_ || rows_.empty()) return;
+    const int32_t before = selected_;
     selected_ = index < 0 ? -1 : std::min(index, Count() - 1);
-    Refresh();
+    if (shown_ < 0) {
+        Refresh();
+        return;
+    }
+    // Only the rows that lose and gain the selection change their look.
+    for (const int32_t changed : {before, selected_})
+        if (const std::shared_ptr<Entry> entry = GetEntry(changed); entry && entry->control->IsVisible())
+            Dim(*entry->control, changed == selected_);
+    ApplyShownCount(shown_);
+}
+
+int32_t CharacterEntryList::ShownBefore(int32_t index) const
+{
+    const int32_t end = std::clamp(index, 0, Count());
+    if (shown_ == Count()) return end;
+    int32_t before = 0;
+    for (int32_t i = 0; i < end; ++i)
+        if (rows_[static_cast<size_t>(i)]->control->IsVisible()) ++before;
+    return before;
 }
 
 std::shared_ptr<CharacterEntryList::Entry> CharacterEntryList::GetEntry(int32_t index) const
@@ -118,6 +147,11 @@ void CharacterEntryList::Refresh()
         Dim(row, static_cast<int32_t>(i) == selected_);
         ++shown;
     }
+    ApplyShownCount(shown);
+}
+
+void CharacterEntryList::ApplyShownCount(int32_t shown)
+{
     if (shown != shown_) {
         shown_ = shown;
         content_->RequestLayout();
@@ -137,9 +171,7 @@ void CharacterEntryList::ScrollIntoView()
 {
     const std::shared_ptr<Entry> selected = GetSelectedEntry();
     if (!selected || !selected->control->IsVisible()) return;
-    int32_t before = 0;
-    for (int32_t i = 0; i < selected_; ++i)
-        if (rows_[static_cast<size_t>(i)]->control->IsVisible()) ++before;
+    const int32_t before = ShownBefore(selected_);
     UI::Scrollbar& bar = *VerticalBar();
     if (before < bar.position) {
         bar.position = before;

@@ -47,6 +47,8 @@ public:
     int32_t SelectedIndex() const { return selected_; }
     int32_t Count() const { return static_cast<int32_t>(rows_.size()); }
     int32_t ShownCount() const { return shown_; }
+    // The shown rows before a row.
+    int32_t ShownBefore(int32_t index) const;
     // Rows a page holds: the list's height over the row pitch.
     int32_t PageRows() const;
     UI::VerticalLayout* Content() const { return content_; }
@@ -68,6 +70,8 @@ private:
     float Pitch() const;
     int32_t IndexOf(const UI::Control* row) const;
     void Dim(UI::Control& row, bool selected) const;
+    // Keeps the shown rows' count (laying out when it changed) and fits the scrollbar to it.
+    void ApplyShownCount(int32_t shown);
     void OnEntryMouseDown(UI::Control* row, UI::MouseEvent* event);
     void OnEntryDoubleClick(UI::Control* row, UI::MouseEvent* event);
     void OnEntryVisibilityChanged(UI::Control*) { Refresh(); }

@@ -412,9 +412,7 @@ void CharacterSelectList::UpdateFades()
     bool bottom = p + k != bar.maximum;
     const auto selected = entries_->GetSelectedEntry();
     if ((top || bottom) && selected && selected->control->IsVisible()) {
-        int32_t s = 0;
-        for (int32_t i = 0; i < entries_->SelectedIndex(); ++i)
-            if (entries_->GetEntry(i)->control->IsVisible()) ++s;
+        const int32_t s = entries_->ShownBefore(entries_->SelectedIndex());
         top = top && s != p;
         bottom = bottom && s != p + k - 1;
     }

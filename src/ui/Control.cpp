@@ -273,7 +273,8 @@ void Control::RescaleFontAndNotify()
 
 void Control::SetFont(const FontDescription& font)
 {
-    if (font.MakeKey() == font_.MakeKey()) return;
+    // Equal keys are equal faces, sizes and styles: compared without making the keys.
+    if (font.SameKey(font_)) return;
     font_.CopyFrom(font);
     RescaleFont();
     OnFontChanged();

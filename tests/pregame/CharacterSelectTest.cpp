@@ -465,6 +465,61 @@ TEST_F(SelectPanel, TheEntryListSelectsClampsAndCountsOnlyShownRows)
     EXPECT_EQ(list.VerticalBar()->position, 0);
 }
 
+// Adding and selecting touch only the rows they change; every step leaves the rows, the
+// shown counts and the scrollbar as a whole refresh would.
+TEST_F(SelectPanel, EachAddAndSelectLeavesTheListAsAWholeRefreshDoes)
+{
+    CharacterEntryList& list = *panel_->Entries();
+    struct Look {
+        std::vector<std::pair<float, float>> rows;   // brightness, saturation
+        std::vector<int32_t> before;                 // ShownBefore of every index and one past
+        int32_t shown, maximum, position;
+        bool operator==(const Look&) const = default;
+    };
+    const auto look = [&] {
+        Look l{{}, {}, list.ShownCount(), list.VerticalBar()->maximum, list.VerticalBar()->position};
+        for (int32_t i = 0; i <= list.Count(); ++i) {
+            if (i < list.Count())
+                l.rows.emplace_back(list.GetEntry(i)->control->GetBrightness(), list.GetEntry(i)->control->GetSaturation());
+            l.before.push_back(list.ShownBefore(i));
+        }
+        return l;
+    };
+    const auto hidden = [&](int32_t i) { list.GetEntry(i)->control->SetVisible(false); };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"the first row", [&] { list.AddEntry(0); }},
+        {"nine more", [&] { for (uint32_t i = 1; i < 10; ++i) list.AddEntry(i); }},
+        {"the fourth selected", [&] { list.Select(3); }},
+        {"the third and sixth hidden", [&] { hidden(2); hidden(5); }},
+        {"a hidden row selected", [&] { list.Select(5); }},
+        {"past the end", [&] { list.Select(40); }},
+        {"scrolled to the selection", [&] { list.ScrollIntoView(); }},
+        {"no selection", [&] { list.Select(-1); }},
+        {"a row added with none selected", [&] { list.AddEntry(10); }},
+        {"the sixth shown again and selected", [&] { list.GetEntry(5)->control->SetVisible(true); list.Select(5); }},
+        {"a row added under the hidden one", [&] { list.AddEntry(11); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        const Look now = look();
+        int32_t shown = 0;
+        for (int32_t i = 0; i <= list.Count(); ++i) {
+            EXPECT_EQ(now.before[size_t(i)], shown) << i;
+            if (i < list.Count() && list.GetEntry(i)->control->IsVisible()) ++shown;
+        }
+        EXPECT_EQ(now.shown, shown);
+        list.Refresh();
+        EXPECT_TRUE(look() == now);
+    }
+    EXPECT_EQ(list.SelectedIndex(), 5);
+    EXPECT_EQ(list.GetEntry(5)->control->GetBrightness(), 1.0f);
+    EXPECT_EQ(list.GetEntry(0)->control->GetBrightness(), CharacterEntryList::kDimBrightness);
+}
+
 // Deletion: the warning names the selected character; Enter sends 6 (again while
 // waiting); a refusal shows the server's text and enables the dialog; agreement closes
 // it and the list the server sends next replaces the rows.

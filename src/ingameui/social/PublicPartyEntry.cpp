@@ -85,8 +85,7 @@ PublicPartyEntry::PublicPartyEntry(Network::InstanceSession* session, const Netw
     detailsList_->SetWidth(details_->GetWidth());
     detailsList_->SetBackgroundColour(WindowColour(L"$globalBackgroundColour"));
 
-    RefreshTexts();
-    RefreshLine();
+    RefreshTextsAndLine();
 }
 
 PublicPartyEntry::~PublicPartyEntry()
@@ -177,8 +176,7 @@ void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
         maxLevel_ = highest;
     }
     joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
-    RefreshTexts();
-    RefreshLine();
+    RefreshTextsAndLine();
 }
 
 void PublicPartyEntry::SetSummary(const Network::PublicPartyRecord& summary)
@@ -192,8 +190,7 @@ void PublicPartyEntry::SetSummary(const Network::PublicPartyRecord& summary)
     detailsAccounts_.clear();
     while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
     joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
-    RefreshTexts();
-    RefreshLine();
+    RefreshTextsAndLine();
 }
 
 void PublicPartyEntry::RefreshTexts()
@@ -214,6 +211,15 @@ void PublicPartyEntry::RefreshTexts()
     playersLabel_->SetText(L"players " + prefix + L"{" + Number(memberCount_) + L"/" + Number(kPartySize) + L"}");
     levelLabel_->SetText(L"level " + prefix + L"{" + Number(minLevel_) +
                          (minLevel_ == maxLevel_ ? std::wstring() : L"-" + Number(maxLevel_)) + L"}");
+}
+
+void PublicPartyEntry::RefreshTextsAndLine()
+{
+    // Each label's new size and place would lay the column out again: once, at the end.
+    headerColumn_->LockLayout();
+    RefreshTexts();
+    RefreshLine();
+    headerColumn_->UnlockLayout();
 }
 
 void PublicPartyEntry::RefreshLine()

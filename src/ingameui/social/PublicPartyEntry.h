@@ -43,6 +43,8 @@ public:
     void SetSummary(const Network::PublicPartyRecord& summary);
     void RefreshTexts();
     void RefreshLine();
+    // Both, the header column laid out once.
+    void RefreshTextsAndLine();
     void Expand();
     void Collapse();
     bool IsExpanded() const;

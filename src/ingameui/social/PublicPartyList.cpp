@@ -291,10 +291,14 @@ void PublicPartyList::Refilter()
 void PublicPartyList::SortAndFilter(std::vector<PublicPartyEntry*> list)
 {
     emptyLabel_->SetVisible(false);
-    // Equal descriptions keep their order, so the list reads the same every time.
-    std::stable_sort(list.begin(), list.end(), [](const PublicPartyEntry* a, const PublicPartyEntry* b) {
-        return a->GetDescription() < b->GetDescription();
-    });
+    // Equal descriptions keep their order, so the list reads the same every time. Each
+    // entry's description is looked up once, not at every comparison: a long list's
+    // entries lie far apart in memory.
+    std::vector<std::pair<const std::wstring*, PublicPartyEntry*>> keyed;
+    keyed.reserve(list.size());
+    for (PublicPartyEntry* entry : list) keyed.emplace_back(&entry->GetDescription(), entry);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
     entries_->LockLayout();
     // Every entry is in the list: they are put in its order at once.
     const std::vector<Control*> wanted(list.begin(), list.end());
