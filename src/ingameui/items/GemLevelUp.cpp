@@ -385,7 +385,12 @@ void GemLevelUpNotice::Update(float now, float elapsed)
 
 // ---- the notice list
 
-GemLevelUpNoticeList::GemLevelUpNoticeList() : GemListBinding(true) {}
+GemLevelUpNoticeList::GemLevelUpNoticeList() : GemListBinding(true)
+{
+    // The list is as large as its notices, so that an anchor to the screen's right edge
+    // keeps them on the screen and its owner can place it again as it grows.
+    SetAutoSize(true, true);
+}
 
 GemLevelUpNoticeList::~GemLevelUpNoticeList()
 {

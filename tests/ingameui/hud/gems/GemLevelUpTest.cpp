@@ -83,6 +83,11 @@ TEST_F(GemLists, NoticesShowNearGemsAsProgressAndReadyOnesAsOffers)
         EXPECT_EQ(n.GetMargin(), (UI::Insets{0, 0, 0, -19}));
         if (!c.ready) EXPECT_FLOAT_EQ(n.Fill().GetWidth(), c.fill);
     }
+    // The list is as wide as its widest notice, so that an anchor to the right edge keeps
+    // every notice on the screen.
+    list.ApplyAutoLayout();
+    EXPECT_EQ(list.GetWidth(), 340.0f);
+    EXPECT_GT(list.GetHeight(), 0.0f);
     const UI::GemLevelUpNotice& offer = *notices[2];
     EXPECT_EQ(offer.Caption().GetText(), L"Click to level up");
     EXPECT_EQ(TooltipText(offer.LevelUpButton()),
