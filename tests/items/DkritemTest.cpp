@@ -140,7 +140,9 @@ TEST(Dkritem, NoItemAndBadUsage)
     for (const auto& c : cases) {
         const auto run = Dkritem(Read(c.hex));
         EXPECT_EQ(run.status, c.status) << c.hex;
-        if (c.err) EXPECT_EQ(run.err, c.err) << c.hex;
+        if (c.err) {
+            EXPECT_EQ(run.err, c.err) << c.hex;
+        }
     }
     EXPECT_EQ(Dkritem({"read"}).status, 2);
     EXPECT_EQ(Dkritem({"frob"}).status, 2);

@@ -446,8 +446,9 @@ TEST_F(Labels, ARichLabelSizedToItsTextMeasuresAgainExactlyWhenItChanges)
         fresh.SetText(c.text);
         fresh.Update(0.0f, 0.0f);
         EXPECT_EQ(ShownBy(label), ShownBy(fresh));
-        if (std::string(c.name).find("back") == std::string::npos)
+        if (std::string(c.name).find("back") == std::string::npos) {
             EXPECT_NE(ShownBy(label), before) << "the change shows";
+        }
         ui.RootFrame().Children().Delete(&label);
         ui.RootFrame().Children().Delete(&fresh);
     }

@@ -76,7 +76,9 @@ TEST_F(Scrollbars, ClampAndThumbTable)
         EXPECT_EQ(bar.IsThumbShown(), c.shown);
         EXPECT_EQ(bar.position, c.expectedPosition);
         EXPECT_EQ(ThumbLength(), c.thumbLength);
-        if (c.thumbTop >= 0) EXPECT_EQ(bar.ThumbRect().top, c.thumbTop);
+        if (c.thumbTop >= 0) {
+            EXPECT_EQ(bar.ThumbRect().top, c.thumbTop);
+        }
         EXPECT_EQ(bar.end_page, c.endPageAfter);
     }
     EXPECT_TRUE(deltas.empty()) << "setters raise no event";
