@@ -16,13 +16,12 @@ namespace {
 // only notes what it saw.
 std::atomic<XID> watched{0};
 std::atomic<bool> lost{false};
-std::atomic<unsigned> others{0};
 
 int NoteError(Display*, XErrorEvent* error)
 {
+    // Any other error leaves the call it came from failed and the program going.
     const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (gone && error->resourceid == watched.load()) lost = true;
-    else ++others;
     return 0;
 }
 
@@ -40,11 +39,6 @@ void WatchXErrors(SDL_Window* window)
 bool TakeWindowLost()
 {
     return lost.exchange(false);
-}
-
-unsigned OtherXErrors()
-{
-    return others.load();
 }
 
 }  // namespace Platform::Gl
