@@ -220,11 +220,12 @@ void DecalBatch::AddDecal(const Decal& decal)
                 bool took = false;
                 ClipTriangles(piece, p, out, vertexCount_, took);
                 if (!took) continue;
-                const float t[3] = {piece.world.m[3][0], piece.world.m[3][1], piece.world.m[3][2]};
-                for (int k = 0; k < 3; ++k) {
-                    bounds_.values[size_t(k)] = std::min(bounds_.values[size_t(k)], piece.box.values[size_t(k)] + t[k]);
-                    bounds_.values[size_t(k + 3)] =
-                        std::max(bounds_.values[size_t(k + 3)], piece.box.values[size_t(k + 3)] + t[k]);
+                // The piece's box already stands where the piece does (rotation and
+                // all): moving it again would box the batch away from its triangles,
+                // and the draw call would be culled where the decals are in view.
+                for (size_t k = 0; k < 3; ++k) {
+                    bounds_.values[k] = std::min(bounds_.values[k], piece.box.values[k]);
+                    bounds_.values[k + 3] = std::max(bounds_.values[k + 3], piece.box.values[k + 3]);
                 }
             }
         }

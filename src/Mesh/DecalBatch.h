@@ -42,6 +42,7 @@ struct GroundPiece {
     Platform::IDirect3DVertexBuffer9* vertices = nullptr;
     Platform::IDirect3DIndexBuffer9* indices = nullptr;
     uint32_t stride = 0;
+    // In world space: the piece's own box through its world matrix.
     Renderer::BoundingBox box;
 };
 

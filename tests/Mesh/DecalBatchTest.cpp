@@ -39,7 +39,7 @@ public:
         piece.vertices = vb.Get();
         piece.indices = ib.Get();
         piece.stride = 12;
-        piece.box.values = {0, 0, 0, 10, 10, 1};
+        piece.box.values = {tx, 0, 0, tx + 10, 10, 1};  // where the piece stands
         buffers_.emplace_back(vb, ib);
         cells_[{cx, cy}].push_back(piece);
     }
@@ -155,6 +155,7 @@ TEST(DecalGeometry, VerticesCarryTheDecalsCoordinatesAndFlip)
         EXPECT_EQ(FloatAt(batch, 2, 36), 0.5f);                 // the rectangle
         EXPECT_EQ(FloatAt(batch, 2, 52), flip ? 7.0f : 0.0f);   // build time
         EXPECT_EQ(FloatAt(batch, 2, 56), 2.5f);                 // fade-in
+        // The piece's box as it stands, not moved once more by the piece's place.
         EXPECT_EQ(batch.Bounds().values[0], 5.0f);
         EXPECT_EQ(batch.Bounds().values[3], 15.0f);
     }

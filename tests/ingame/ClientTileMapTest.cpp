@@ -19,6 +19,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,13 @@ protected:
         return *world_->GetClientTileMap();
     }
 
+    // Attached to the scene with the player in the middle of the map.
+    void Attach(InGame::ClientTileMap& map, Renderer::CullingQuadtree& tree, Renderer::Scene& scene)
+    {
+        map.Activate(tree, scene, &device_);
+        map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    }
+
     static std::set<const Renderer::CullingNode*> NodesIn(const Renderer::CullingQuadtree& tree)
     {
         std::set<const Renderer::CullingNode*> nodes;
@@ -262,8 +271,7 @@ TEST_F(SampleAreaDrawing, GroundCoverStandsOnTilesWithAGrassCornerAndFollowsTheG
     Renderer::Scene scene;
     Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, float(map.Width()) * 250.0f, float(map.Height()) * 250.0f);
     const uint32_t state = Utility::GetRandomState();
-    map.Activate(tree, scene, &device_);
-    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    Attach(map, tree, scene);
     const Renderer::CellWindow window = map.Doodads().Window();
     ASSERT_FALSE(map.Doodads().Placed().empty());
 
@@ -312,8 +320,7 @@ TEST_F(SampleAreaDrawing, GroundCoverStandsOnTilesWithAGrassCornerAndFollowsTheG
     map.Deactivate();
     EXPECT_TRUE(map.Doodads().Placed().empty());
     Utility::SetRandomState(state);
-    map.Activate(tree, scene, &device_);
-    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    Attach(map, tree, scene);
     std::map<std::pair<int32_t, int32_t>, std::vector<std::array<float, 3>>> again;
     for (const auto& [group, object] : map.Doodads().Placed())
         for (uint32_t d = 0; d < object->vertices.vertexCount / 8; ++d) {
@@ -330,8 +337,7 @@ TEST_F(SampleAreaDrawing, AnotherAreaReleasesEveryDrawCallOfTheLast)
     InGame::ClientTileMap& map = Load(L"SampleArea", 2);
     Renderer::Scene scene;
     Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, 20000.0f, 20000.0f);
-    map.Activate(tree, scene, &device_);
-    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    Attach(map, tree, scene);
     const size_t cellCalls = DrawCallsOf(map).size() - map.Doodads().Placed().size();
     ASSERT_GT(cellCalls, 0u);
     ASSERT_FALSE(map.Doodads().Placed().empty());
@@ -346,8 +352,7 @@ TEST_F(SampleAreaDrawing, AnotherAreaReleasesEveryDrawCallOfTheLast)
     for (int32_t y = 0; y < map.Height(); ++y)
         for (int32_t x = 0; x < map.Width(); ++x) spare += map.DrawRecord(x, y).SpareDrawCalls();
     EXPECT_EQ(spare, cellCalls);
-    map.Activate(tree, scene, &device_);
-    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    Attach(map, tree, scene);
     EXPECT_EQ(DrawCallsOf(map).size() - map.Doodads().Placed().size(), cellCalls);
 
     // The next area, loaded into the same map while it is attached: the old cells and
@@ -363,9 +368,42 @@ TEST_F(SampleAreaDrawing, AnotherAreaReleasesEveryDrawCallOfTheLast)
             EXPECT_EQ(map.DrawRecord(x, y).SpareDrawCalls(), 0u);
             EXPECT_TRUE(map.DrawRecord(x, y).drawCalls.empty());
         }
-    map.Activate(tree, scene, &device_);
-    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    Attach(map, tree, scene);
     EXPECT_FALSE(DrawCallsOf(map).empty());
     EXPECT_EQ(NodesIn(tree), DrawCallsOf(map));
+    map.Deactivate();
+}
+
+// A decal batch is culled by its box, so the box must hold every triangle it draws:
+// else a decal in view is left out while one whose box strays into view is drawn.
+TEST_F(SampleAreaDrawing, DecalBatchesAreBoxedWhereTheirTrianglesLie)
+{
+    InGame::ClientTileMap& map = Load(L"SampleDungeon", 7);
+    Renderer::Scene scene;
+    Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, 20000.0f, 20000.0f);
+    Attach(map, tree, scene);
+    const Renderer::DecalGrid& decals = map.Decals();
+    size_t vertices = 0, outside = 0;
+    std::string first;
+    for (int32_t cell = 0; cell < decals.Width() * decals.Height(); ++cell)
+        for (const Mesh::DecalGroup& group : decals.Cell(cell)) {
+            if (!group.batch || !group.batch->drawCall) continue;
+            const Mesh::DecalBatch& batch = *group.batch;
+            const auto& box = batch.drawCall->box.values;
+            const std::span<const uint8_t> bytes = batch.Buffer()->Bytes();
+            for (uint32_t v = 0; v < batch.VertexCount(); ++v, ++vertices) {
+                float at[3];
+                std::memcpy(at, bytes.data() + size_t(v) * Mesh::kDecalVertexSize, sizeof at);
+                bool in = true;
+                for (size_t k = 0; k < 3; ++k) in = in && at[k] >= box[k] - 0.01f && at[k] <= box[k + 3] + 0.01f;
+                if (in) continue;
+                if (outside++ == 0)
+                    first = "cell " + std::to_string(cell) + ": (" + std::to_string(at[0]) + ", " +
+                            std::to_string(at[1]) + ") outside x " + std::to_string(box[0]) + ".." +
+                            std::to_string(box[3]) + ", y " + std::to_string(box[1]) + ".." + std::to_string(box[4]);
+            }
+        }
+    EXPECT_GT(vertices, 0u);
+    EXPECT_EQ(outside, 0u) << first;
     map.Deactivate();
 }

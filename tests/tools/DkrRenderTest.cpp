@@ -1230,11 +1230,11 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     EXPECT_LT(sum(side), sum(top) - 60);
     EXPECT_LT(sum(decal), sum(ground) - 40);
     EXPECT_GT(decal[0], decal[1]);
-    // A critter (a low dark blue-black box) on the far floor, darker and bluer than the
-    // floor around it.
+    // A critter (a low dark blue-black box) on the far floor, bluer than the floor around
+    // it, which the decals there stain dark red.
     const auto beetle = at(219, 14), floor = at(219, 5);
     EXPECT_GT(beetle[2], beetle[0] + 10) << beetle[0] << "," << beetle[1] << "," << beetle[2];
-    EXPECT_LT(sum(beetle), sum(floor) - 80);
+    EXPECT_GT(beetle[2] - beetle[0], floor[2] - floor[0] + 20) << floor[0] << "," << floor[1] << "," << floor[2];
 
     // The doodads: the figure, blue as it is, drawn green in its tint; the beetle where the
     // plain dungeon shows the floor, darker and bluer than it.
