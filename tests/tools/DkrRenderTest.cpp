@@ -1267,6 +1267,20 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     EXPECT_GT(fence[0], fence[1] + 50);
 }
 
+// The area's decals are built when their cells come near (at time 0) and have no fade-in
+// time: long after the program began they show as they did at its start.
+TEST(DkrRender, DecalsStayOnceTheirFadeInIsOver)
+{
+    ShaderContentFolder folder;
+    const auto file = (folder.dir / "later.png").string();
+    const auto drawn = RunOnPlatform("gl",
+                                     {"frame", "--area", "SampleDungeon", "--seed", "12345", "--pack",
+                                      ContentPack().string(), "--time", "600", "--screenshot", file},
+                                     folder.dir.Path());
+    ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    EXPECT_TRUE(TestSupport::MatchesGolden(file, TestSupport::SourceDir() / "tests/golden/area-sample-dungeon.png"));
+}
+
 // The in-game camera settled on a player: at zoom 1 the eye stands at the default
 // offset from the player; at zoom 0 the offset shrinks to 60 percent across and 30
 // percent down and the point looked at drops 75 units.

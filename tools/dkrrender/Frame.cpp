@@ -44,6 +44,8 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string pack;
     uint32_t frames = 3;
+    // The scene's clock, as the program's frame sets it: seconds since the program began.
+    uint32_t seconds = 0;
     uint32_t width = 320, height = 240;
     std::string out;
     std::string screenshot;
@@ -103,6 +105,10 @@ Options ParseOptions(const std::vector<std::string>& args)
             const auto frames = Tools::WholeNumber(value, 1, 1000);
             if (!frames) throw FrameUsage{};
             options.frames = static_cast<uint32_t>(*frames);
+        } else if (name == "--time") {
+            const auto seconds = Tools::WholeNumber(value, 0, 1000000);
+            if (!seconds) throw FrameUsage{};
+            options.seconds = static_cast<uint32_t>(*seconds);
         } else if (name == "--size") {
             const size_t x = value.find('x');
             const auto width = Tools::WholeNumber(value.substr(0, x), 1, 4096);
@@ -293,6 +299,7 @@ int Frame(const std::vector<std::string>& args)
     }
     Scenes::FrameRenderer& renderer = frame->Frame();
     renderer.SettlePrograms();
+    renderer.Renderer().GetScene().time.value = static_cast<float>(options.seconds);
     for (uint32_t i = 0; i < options.frames; ++i) renderer.DrawFrame(1.0f / 30.0f);
 
     InGame::ClientWorld& world = frame->World();

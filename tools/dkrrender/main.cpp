@@ -49,9 +49,10 @@
 //       the layout of a tile from its corners' material paths, ground indices and data bytes:
 //       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
 //   dkrrender minimap-layout | minimap-explored | minimap | mtp-name: see Minimap.cpp
-//   dkrrender frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR]
+//   dkrrender frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--time S] [--out DIR]
 //            [--screenshot FILE] [--doodad ...]... [--stat ID=VALUE]...
 //       the area loaded through the client world and drawn K (3) frames, 320 x 240 by default,
+//       with the scene's clock at S (0) seconds since the program began,
 //       with the server's area stats (non-zero, each id once: 1042=1 a labyrinth):
 //       "Tile hash: H", "Doodad hash: D", "programs composed C compiled K failed F",
 //       "cache hits H misses M", "layer L draws N" for L = 1..9, "cells visible V", "decals N",
@@ -136,7 +137,7 @@ const Tools::ToolUsage kUsage("dkrrender", {
     {"minimap-explored W H OUT [--set X,Y]...", "writes an explored-state file"},
     {"minimap --area AREA --seed N [--pack PACK] --out DIR [--screenshot FILE]", "an area's minimap atlas"},
     {"mtp-name PATH", "the minimap tile pack of a tile path"},
-    {"frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR] [--screenshot FILE] "
+    {"frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--time S] [--out DIR] [--screenshot FILE] "
      "[--doodad DX,DY,R,G,B,A,FILE]... [--stat ID=VALUE]...",
      "an area of the content drawn through the client's frame, with doodads of files placed from the start in a tint"},
     {"camera --zoom Z --player X Y Z", "the in-game camera settled on a player"},
