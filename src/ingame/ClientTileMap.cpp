@@ -298,8 +298,9 @@ void ClientTileMap::Activate(Renderer::CullingQuadtree& tree, Renderer::Scene& s
 {
     tree_ = &tree;
     scene_ = &scene;
-    for (auto& record : records_)
-        if (record) record->Attach(tree, scene, Animation::GetTexture);
+    Renderer::WalkCellRecords(records_, [&](Renderer::CellDrawRecord& record) {
+        record.Attach(tree, scene, Animation::GetTexture);
+    });
     if (device != nullptr) {
         decals_->Attach(*device, &scene.time.value, &tree);
         doodads_->Attach(&scene, tree, *device);
@@ -314,8 +315,7 @@ void ClientTileMap::Deactivate()
     tree_ = nullptr;
     decals_->Detach();
     doodads_->Detach();
-    for (auto& record : records_)
-        if (record) record->Detach();
+    Renderer::WalkCellRecords(records_, [](Renderer::CellDrawRecord& record) { record.Detach(); });
     roofState_ = RoofIdle;
     if (roofValue_ != nullptr) roofValue_->value.value.value = 1.0f;
 }

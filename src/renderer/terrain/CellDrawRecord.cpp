@@ -289,6 +289,33 @@ void CellDrawRecord::Detach()
     lightScene_ = nullptr;
 }
 
+void CellDrawRecord::Prefetch(PrefetchStage stage) const
+{
+    const auto line = [](const void* at) { __builtin_prefetch(at); };
+    switch (stage) {
+    case kRecord:
+        for (size_t offset = 0; offset < sizeof *this; offset += 64) line(reinterpret_cast<const char*>(this) + offset);
+        break;
+    case kLists:
+        line(drawCalls.data());
+        line(spare_.drawCalls.data());
+        line(lights.data());
+        line(spare_.lights.data());
+        line(groundMaterials.data());
+        line(spare_.signature.groundMaterials.data());
+        line(spare_.signature.segments.data());
+        line(materialSlots_.data());
+        break;
+    case kDrawCalls:
+        // Attached, the draw calls are in drawCalls; detached, aside.
+        for (const auto* calls : {&drawCalls, &spare_.drawCalls})
+            for (const std::unique_ptr<DrawCall>& call : *calls)
+                if (call) line(static_cast<const CullingNode*>(call.get()));
+        for (const auto& slot : materialSlots_) line(slot.first);
+        break;
+    }
+}
+
 void CellDrawRecord::Release()
 {
     Detach();

@@ -410,3 +410,26 @@ TEST_F(CellAttach, AssignmentTakesTheCellButNotItsDrawing)
     EXPECT_EQ(target.drawCalls[1].get(), targetCall);
     EXPECT_EQ(target.scene, nullptr);
 }
+
+// The client tile map attaches and detaches its records through the walk that loads the
+// next records ahead: it must reach each record once, in order, whatever the count.
+TEST(CellDrawRecords, TheWalkVisitsEveryRecordOnceInOrder)
+{
+    for (const size_t count : {0u, 1u, 5u, 40u}) {
+        SCOPED_TRACE(count);
+        std::vector<CellDrawRecord> records(count);
+        std::vector<const CellDrawRecord*> visited;
+        WalkCellRecords(records, [&](CellDrawRecord& record) { visited.push_back(&record); });
+        ASSERT_EQ(visited.size(), count);
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ(visited[i], &records[i]);
+
+        // Owners as the tile map keeps them; empty cells are skipped.
+        std::vector<std::unique_ptr<CellDrawRecord>> owners(count);
+        std::vector<const CellDrawRecord*> expected;
+        for (size_t i = 0; i < count; ++i)
+            if (i % 3 != 1) expected.push_back((owners[i] = std::make_unique<CellDrawRecord>()).get());
+        visited.clear();
+        WalkCellRecords(owners, [&](CellDrawRecord& record) { visited.push_back(&record); });
+        EXPECT_EQ(visited, expected);
+    }
+}
