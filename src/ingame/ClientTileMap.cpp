@@ -105,6 +105,18 @@ void ClientTileMap::SetDoodadPlacer(Renderer::DoodadPlacer placer)
 
 Resource::Handle<Mesh::TileMeshResource> ClientTileMap::MeshFor(const std::wstring& partName)
 {
+    if (lastMesh_ && partName == lastMeshPart_ && reskin == lastMeshReskin_) return lastMesh_;
+    Resource::Handle<Mesh::TileMeshResource> mesh = FindMesh(partName);
+    if (mesh) {
+        lastMeshPart_ = partName;
+        lastMeshReskin_ = reskin;
+        lastMesh_ = mesh;
+    }
+    return mesh;
+}
+
+Resource::Handle<Mesh::TileMeshResource> ClientTileMap::FindMesh(const std::wstring& partName)
+{
     if (!reskin.empty() && !tilesWithoutVariant_.contains(partName)) {
         const std::wstring variant = ReskinMeshPath(partName, reskin);
         if (File::FileExists(variant, File::ProcessPack())) return Animation::GetTileMesh(variant);

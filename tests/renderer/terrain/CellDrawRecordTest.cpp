@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <numbers>
 
 using namespace Renderer;
 using Platform::D3DXVECTOR3;
@@ -59,6 +60,23 @@ TEST(CellDrawRecords, TransformPlacesMirrorsAndLiftsTheTile)
         EXPECT_EQ(record.cullMode.state, 22u);
         EXPECT_EQ(record.cullMode.value, c.cull);
         EXPECT_EQ(record.tangentSign.value, c.tangent);
+    }
+    // Every orientation gives, to the bit, the product of its steps about the centre.
+    for (uint32_t orientation = 0; orientation < 8; ++orientation) {
+        Platform::D3DXMATRIX m, step;
+        Platform::D3DXMatrixTranslation(&m, -125.0f, -125.0f, 0.0f);
+        if (orientation >= 4) {
+            Platform::D3DXMatrixScaling(&step, -1.0f, 1.0f, 1.0f);
+            Platform::D3DXMatrixMultiply(&m, &m, &step);
+        }
+        Platform::D3DXMatrixRotationZ(&step, static_cast<float>(orientation % 4) * std::numbers::pi_v<float> / 2.0f);
+        Platform::D3DXMatrixMultiply(&m, &m, &step);
+        Platform::D3DXMatrixTranslation(&step, 125.0f + 250.0f * 7, 125.0f + 250.0f * 9,
+                                        -3.0f * (static_cast<float>(Terrain::CurrentStoreyHeight) * 7.8125f));
+        Platform::D3DXMatrixMultiply(&m, &m, &step);
+        CellDrawRecord record;
+        record.SetTransform(orientation, 7, 9, 3);
+        EXPECT_EQ(std::memcmp(&record.worldTransform.value, &m, sizeof m), 0) << orientation;
     }
     // The storey height of the area sets the height step.
     const uint32_t saved = Terrain::CurrentStoreyHeight;
