@@ -7,7 +7,7 @@
 // baseline, the bytes fetched into memory alone, leaves out the hashing that verifies
 // every body, a core's work as long as a third of the fetching: its ratio is printed
 // without a goal. And the digest worker's rate over the same 200 records against SHA-256
-// alone (goal: at most 1.2 times).
+// alone (goal: at most 1.2 times; medians of five runs too).
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -233,7 +233,7 @@ void DigestWorker(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
-BENCHMARK(DigestWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DigestWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void Sha256Alone(benchmark::State& state)
 {
@@ -249,7 +249,7 @@ void Sha256Alone(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
-BENCHMARK(Sha256Alone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Sha256Alone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -263,7 +263,8 @@ int main(int argc, char** argv)
     bool met = Bench::CompareRuns(reporter, "PatchDownload/min_time:1.000/repeats:5/real_time_median",
                                   "CurlHashingIntoMemory/min_time:1.000/repeats:5/real_time_median",
                                   "200 files of 1 MiB into the pack", 1.5);
-    met = Bench::CompareRuns(reporter, "DigestWorker/real_time", "Sha256Alone/real_time", "Digest worker over 200 MiB", 1.2) &&
+    met = Bench::CompareRuns(reporter, "DigestWorker/repeats:5/real_time_median",
+                             "Sha256Alone/repeats:5/real_time_median", "Digest worker over 200 MiB", 1.2) &&
           met;
     curl_global_cleanup();
     return met ? 0 : 1;

@@ -224,10 +224,12 @@ void ForEachDecorationPoint(Terrain::GenerationContext& context, size_t index, f
         if (map.GetGridLayerValue(x, y, 0) < Terrain::TileMap::OpenValue) continue;
         const Terrain::SubTileRef& tile = map.GetTile(x / Unit, y / Unit);
         if (!tile || (tile.subTile->flags & Terrain::SubTile::DoodadFlag) == 0) continue;
+        static const std::vector<Terrain::BucketKind> kinds{Terrain::BucketKind::Blocking,
+                                                            Terrain::BucketKind::NotBlocking,
+                                                            Terrain::BucketKind::Static};
         const bool blocked = map.ForEachTileInRect(
             std::max(0, (x - 8) / Unit), std::max(0, (y - 8) / Unit), std::min(map.Width() - 1, (x + 8) / Unit),
-            std::min(map.Height() - 1, (y + 8) / Unit),
-            {Terrain::BucketKind::Blocking, Terrain::BucketKind::NotBlocking, Terrain::BucketKind::Static},
+            std::min(map.Height() - 1, (y + 8) / Unit), kinds,
             [&](Terrain::TileObject& object) {
                 const int32_t d = std::max(std::abs(object.TileX() - x), std::abs(object.TileY() - y));
                 return d - object.TileSize() < 5;
