@@ -2,9 +2,8 @@
 // transfers, every body hashed and verified, the records flushed and digested by the
 // worker, the metrics posted), against the same bytes fetched by plain libcurl into
 // memory, ten at a time, each body hashed as its bytes come and its digest checked at
-// its end (goal: at most 1.5 times; the three run in turn for five rounds and their
-// medians are compared, since the wall time of three threads on a shared machine swings
-// by a third from run to run). The older
+// its end (goal: at most 1.5 times; medians of five runs each, since the wall time of
+// three threads on a shared machine swings by a third from run to run). The older
 // baseline, the bytes fetched into memory alone, leaves out the hashing that verifies
 // every body, a core's work as long as a third of the fetching: its ratio is printed
 // without a goal. And the digest worker's rate over the same 200 records against SHA-256
@@ -13,9 +12,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +115,15 @@ struct Downloads {
     }
 };
 
+void PatchDownload(benchmark::State& state)
+{
+    Downloads downloads;
+    for (auto _ : state)
+        if (!downloads()) state.SkipWithError("the downloads failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
+}
+BENCHMARK(PatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // One body fetched into memory, hashed as it comes when asked to.
 struct Body {
     std::vector<char> bytes;
@@ -197,47 +202,18 @@ std::vector<Body> EmptyBodies()
     return bodies;
 }
 
-double Median(std::vector<double> values)
+void CurlIntoMemory(benchmark::State& state, bool hash)
 {
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
-// The game's downloads, the plain fetch into memory and the plain fetch hashing its bodies
-// in turn, for five rounds, each one's median kept: the machine's other work, which moves
-// the wall time of these three threads by a third from one run to the next, falls on all
-// three alike.
-void DownloadsInTurn(benchmark::State& state)
-{
-    constexpr int kRounds = 5;
-    Downloads downloads;
+    Fixture& fixture = Shared();
     std::vector<Body> bodies = EmptyBodies();
-    std::vector<double> game, plain, hashing;
-    const auto seconds = [](auto&& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            bool done = true;
-            const char* failed = nullptr;
-            game.push_back(seconds([&] { done = downloads(); }));
-            plain.push_back(seconds([&] { failed = FetchIntoMemory(downloads.fixture, bodies, false); }));
-            if (failed == nullptr)
-                hashing.push_back(seconds([&] { failed = FetchIntoMemory(downloads.fixture, bodies, true); }));
-            if (!done) state.SkipWithError("the downloads failed");
-            if (failed != nullptr) state.SkipWithError(failed);
-            if (!done || failed != nullptr) return;
-        }
-    }
-    state.counters["download_ms"] = Median(game) * 1e3;
-    state.counters["fetch_ms"] = Median(plain) * 1e3;
-    state.counters["fetch_hashing_ms"] = Median(hashing) * 1e3;
-    Bench::RecordRatio("200 files of 1 MiB into the pack", Median(game) / Median(plain), "CurlIntoMemory");
-    Bench::RecordGoal("200 files of 1 MiB into the pack", Median(game) / Median(hashing), "CurlHashingIntoMemory", 1.5);
+    for (auto _ : state)
+        if (const char* failed = FetchIntoMemory(fixture, bodies, hash)) state.SkipWithError(failed);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
-BENCHMARK(DownloadsInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void CurlIntoMemory(benchmark::State& state) { CurlIntoMemory(state, false); }
+BENCHMARK(CurlIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+void CurlHashingIntoMemory(benchmark::State& state) { CurlIntoMemory(state, true); }
+BENCHMARK(CurlHashingIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The worker over the 200 downloaded records: flush, digest, header.
 void DigestWorker(benchmark::State& state)
@@ -282,7 +258,11 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Bench::TimeReporter reporter(true);
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    bool met = Bench::PrintRecordedGoals();
+    Bench::CompareWithoutGoal(reporter, "PatchDownload/min_time:1.000/repeats:5/real_time_median",
+                              "CurlIntoMemory/min_time:1.000/repeats:5/real_time_median", "200 files of 1 MiB into the pack");
+    bool met = Bench::CompareRuns(reporter, "PatchDownload/min_time:1.000/repeats:5/real_time_median",
+                                  "CurlHashingIntoMemory/min_time:1.000/repeats:5/real_time_median",
+                                  "200 files of 1 MiB into the pack", 1.5);
     met = Bench::CompareRuns(reporter, "DigestWorker/repeats:5/real_time_median",
                              "Sha256Alone/repeats:5/real_time_median", "Digest worker over 200 MiB", 1.2) &&
           met;
