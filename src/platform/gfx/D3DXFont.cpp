@@ -319,6 +319,16 @@ struct ID3DXFont::Atlas {
     std::unordered_map<Key, Layout, KeyHash, KeyEqual> layouts;
     // The layout asked for last: a text's fill asks for the one its outline did.
     const std::pair<const Key, Layout>* lastLayout = nullptr;
+    // A new layout's code points, glyphs and lines while it is made, kept between texts:
+    // a list of new texts measures each once, and growing these again for each was most
+    // of its allocations.
+    struct Line {
+        size_t begin, end;  // code point indexes
+        int32_t width;
+    };
+    std::vector<uint32_t> points;
+    std::vector<const Glyph*> pointGlyphs;
+    std::vector<Line> lineSpans;
 
     // A text's glyphs placed in a rectangle, in drawing order: each glyph's piece of its
     // page clipped to the rectangle (side by side, as the sprite takes them), its page,
@@ -541,11 +551,6 @@ Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_
     return glyph;
 }
 
-struct Line {
-    size_t begin, end;  // code point indexes
-    int32_t width;
-};
-
 // Scripts whose letters join, reorder or stack in ways that drawing a character at a
 // time cannot show.
 bool IsComplexScript(UScriptCode script)
@@ -702,7 +707,8 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
     }
 
     // Code points (a surrogate pair is one) with their glyphs.
-    std::vector<uint32_t> points;
+    std::vector<uint32_t>& points = atlas.points;
+    points.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t unit = uint16_t(text[i]);
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && uint16_t(text[i + 1]) >= 0xDC00 &&
@@ -710,11 +716,13 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
             unit = 0x10000 + ((unit - 0xD800) << 10) + (uint16_t(text[++i]) - 0xDC00);
         points.push_back(unit);
     }
-    std::vector<const Glyph*> glyphs;
+    std::vector<const Glyph*>& glyphs = atlas.pointGlyphs;
+    glyphs.clear();
     for (uint32_t point : points) glyphs.push_back(&GlyphOf(atlas, face, device, point));
     auto advance = [&](size_t i) { return points[i] == L'\n' || points[i] == L'\r' ? 0 : glyphs[i]->advance; };
 
-    std::vector<Line> lines;
+    std::vector<Atlas::Line>& lines = atlas.lineSpans;
+    lines.clear();
     size_t begin = 0;
     while (begin <= points.size()) {
         int32_t width = 0;
@@ -759,6 +767,7 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
                                        (format & DT_RTLREADING) != 0, shaped);
             // A line that shapes to nothing still draws its characters.
             if (shaped.empty()) continue;
+            layout.lines[l].glyphs.reserve(shaped.size());
             for (const PlacedGlyph& placed : shaped)
                 layout.lines[l].glyphs.push_back({&GlyphOf(atlas, face, device, placed.key), placed.x + placed.dx, placed.dy});
             lines[l].begin = lines[l].end = SIZE_MAX;
@@ -769,6 +778,7 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
         line.width = lines[l].width;
         layout.widest = std::max(layout.widest, line.width);
         if (lines[l].begin == SIZE_MAX) continue;
+        line.glyphs.reserve(lines[l].end - lines[l].begin);
         int32_t x = 0;
         for (size_t i = lines[l].begin; i < lines[l].end; ++i) {
             line.glyphs.push_back({glyphs[i], x, 0});
