@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -28,7 +29,44 @@ public:
     }
     std::map<std::string, double> nanoseconds;
 
+    // The time of the run named `name`, also when the library named it with suffixes of its
+    // own ("/iterations:1", "/real_time", "/manual_time", "/repeats:5"...), which a goal's
+    // name leaves out; null when no such run ran (left out by a filter).
+    const double* Find(const std::string& name) const
+    {
+        if (const auto exact = nanoseconds.find(name); exact != nanoseconds.end()) return &exact->second;
+        const double* found = nullptr;
+        for (auto it = nanoseconds.lower_bound(name + "/"); it != nanoseconds.end(); ++it) {
+            const std::string& key = it->first;
+            if (key.compare(0, name.size() + 1, name + "/") != 0) break;
+            if (!OnlyLibrarySuffixes(key.substr(name.size()))) continue;
+            if (found != nullptr) return nullptr;  // two runs answer the name: neither is meant
+            found = &it->second;
+        }
+        return found;
+    }
+
 private:
+    static bool OnlyLibrarySuffixes(const std::string& rest)
+    {
+        static const char* const kSuffixes[] = {"iterations:", "repeats:", "min_time:", "min_warmup_time:",
+                                                "real_time", "manual_time", "process_time", "threads:"};
+        size_t at = 0;
+        while (at < rest.size()) {
+            if (rest[at] != '/') return false;
+            const size_t end = std::min(rest.find('/', at + 1), rest.size());
+            const std::string part = rest.substr(at + 1, end - at - 1);
+            bool known = false;
+            for (const char* suffix : kSuffixes) {
+                const std::string s = suffix;
+                if (s.back() == ':' ? part.compare(0, s.size(), s) == 0 : part == s) known = true;
+            }
+            if (!known) return false;
+            at = end;
+        }
+        return true;
+    }
+
     bool realTime_;
 };
 
@@ -68,10 +106,14 @@ inline void PrintRatio(const char* text, double ratio, const char* baseline, boo
 inline bool CompareTimes(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
                          double goal, bool speedup)
 {
-    const auto a = reporter.nanoseconds.find(name);
-    const auto b = reporter.nanoseconds.find(baseline);
-    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
-    const double ratio = speedup ? b->second / a->second : a->second / b->second;
+    const double* a = reporter.Find(name);
+    const double* b = reporter.Find(baseline);
+    if (a == nullptr || b == nullptr) {
+        // Left out by a filter, or a name that matches no run: either way nothing was judged.
+        std::printf("%s: not measured (no run named %s)\n", text, a == nullptr ? name : baseline);
+        return true;
+    }
+    const double ratio = speedup ? *b / *a : *a / *b;
     return PrintGoal(text, ratio, baseline, goal, speedup);
 }
 
@@ -79,10 +121,10 @@ inline bool CompareTimes(const TimeReporter& reporter, const char* name, const c
 inline void CompareWithoutGoal(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
                                bool speedup = false)
 {
-    const auto a = reporter.nanoseconds.find(name);
-    const auto b = reporter.nanoseconds.find(baseline);
-    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return;
-    PrintRatio(text, speedup ? b->second / a->second : a->second / b->second, baseline, speedup);
+    const double* a = reporter.Find(name);
+    const double* b = reporter.Find(baseline);
+    if (a == nullptr || b == nullptr) return;
+    PrintRatio(text, speedup ? *b / *a : *a / *b, baseline, speedup);
 }
 
 // Goals measured inside a benchmark's own runs (percentiles, counts), kept until the runs

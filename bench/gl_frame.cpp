@@ -7,7 +7,10 @@
 // inventory open and a full chat) at 1024 x 768 and 1920 x 1080, a frame being the
 // program's whole frame (the state's update, the renderer's frame, the UI, the present).
 // Its wall time, the two taken in turns so that both meet the same load. Goal: the play
-// frame's p50 at most 2 times the plain passes' p50, at each size.
+// frame's p50 at most 2 times the plain passes' p50, at each size. After the turns, a table
+// of the play frame's passes says where its time goes: each pass's wall time with the
+// device waited for around it, its draws and the fragments it shaded (beside the plain
+// passes timed the same way); untimed frames, so the ratio does not pay for the waits.
 //
 // The lit-box fixture (a box on a ground quad, the sun and a point light, drawn by the
 // renderer's frame with the content's shader programs) along a camera path circling the
@@ -145,6 +148,43 @@ double ProcessMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
+// Where the frames' time goes: a few more frames of each kind, every pass waited for at its
+// start and end (so without the overlap of a pass's drawing with the next one's
+// recording), the last of each kind printed pass by pass. Not part of the timed turns.
+void PrintPassTimes(const std::string& size, const std::vector<Bench::FramePass>& recorded, Bench::PlayStage& stage,
+                    Bench::PlainPasses& plain)
+{
+    Platform::DeviceExecutor& executor = *stage.GetDevice().Executor();
+    std::vector<Gl::PassTime> play, plainPasses;
+    Gl::TimePasses(executor, true);
+    for (int i = 0; i < 3; ++i) {
+        stage.Frame();
+        play = Gl::LastFramePasses(executor);
+        plain.DrawFrame();
+        plainPasses = Gl::LastFramePasses(executor);
+    }
+    Gl::TimePasses(executor, false);
+    const auto total = [](const std::vector<Gl::PassTime>& passes) {
+        double ms = 0;
+        for (const Gl::PassTime& pass : passes) ms += pass.milliseconds;
+        return ms;
+    };
+    std::printf("pass times of the play frame at %s, each pass waited for (wall ms, draws, fragments shaded):\n",
+                size.c_str());
+    for (size_t i = 0; i < play.size(); ++i) {
+        const Gl::PassTime& pass = play[i];
+        const std::string what = play.size() == recorded.size() ? Bench::DescribePasses({recorded[i]})
+                                                                : std::to_string(pass.width) + "x" + std::to_string(pass.height);
+        std::printf("  %2zu %-28s %8.2f ms %5llu draws %9llu fragments\n", i + 1, what.c_str(), pass.milliseconds,
+                    static_cast<unsigned long long>(pass.draws), static_cast<unsigned long long>(pass.fragments));
+    }
+    std::printf("  all %.2f ms; the plain passes the same way: %.2f ms (", total(play), total(plainPasses));
+    for (size_t i = 0; i < plainPasses.size(); ++i)
+        std::printf("%s%ux%u %.2f", i ? ", " : "", plainPasses[i].width, plainPasses[i].height,
+                    plainPasses[i].milliseconds);
+    std::printf(")\n");
+}
+
 void BM_PlayFrame(benchmark::State& state)
 {
     const auto width = uint32_t(state.range(0)), height = uint32_t(state.range(1));
@@ -178,6 +218,7 @@ void BM_PlayFrame(benchmark::State& state)
                 }
             }
         }
+        PrintPassTimes(size, passes, stage, plain);
         const double playP50 = Bench::Percentile(wall[1], 0.5), plainP50 = Bench::Percentile(wall[0], 0.5);
         state.counters["passes"] = double(plain.Passes());
         state.counters["play_wall_p50_ms"] = playP50;

@@ -79,8 +79,14 @@ AudioDevice::AudioDevice(const AudioDeviceOptions& options) : loopback_(options.
         if (!device_) device_ = alcOpenDevice(nullptr);
     }
     if (!device_) return;
-    const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                         ALC_SHORT_SOFT,           ALC_FREQUENCY,   ALCint(kLoopbackRate),
+    const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         ALC_STEREO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_SHORT_SOFT,
+                                         ALC_FREQUENCY,
+                                         ALCint(kLoopbackRate),
+                                         ALC_OUTPUT_LIMITER_SOFT,
+                                         options.outputLimiter ? ALC_TRUE : ALC_FALSE,
                                          0};
     context_ = alcCreateContext(device_, loopback_ ? loopbackAttributes : nullptr);
     if (!context_) {

@@ -35,6 +35,9 @@ struct AudioDeviceOptions {
     bool noSound = false;
     bool software = false;
     bool loopback = false;
+    // A loopback device's output limiter (OpenAL's compressor on integer output): on, as on
+    // the default device; off, its sum is clamped as a plain mix's would be.
+    bool outputLimiter = true;
 };
 // The options of the process's device: the flags above, and DUSKREACH_AUDIO=loopback.
 AudioDeviceOptions ProcessAudioOptions();

@@ -116,6 +116,38 @@ TEST(AudioDevicePool, TheProcessDeviceTakesOpenALBackWhenAScopedDeviceGoes)
     alDeleteBuffers(1, &buffer);
 }
 
+// Sixteen tones at half scale sum to about eight times full scale: the loopback device's
+// output limiter holds them under it, as the default device's does; without it the sum is
+// clamped at full scale.
+using AudioDeviceLoopback = AudioTest;
+
+TEST_F(AudioDeviceLoopback, TheOutputLimiterHoldsALoudSumUnderFullScaleAndOffItClamps)
+{
+    const std::wstring path = Tone("loud.ogg", 330, 44100, 1, 0.5);
+    for (const bool limiter : {true, false}) {
+        AudioDevice device(AudioDeviceOptions{.loopback = true, .outputLimiter = limiter});
+        ScopedAudioDevice use(device);
+        Resource::ResourceManager sounds;
+        const SoundHandle loud = GetSoundResource(path, sounds);
+        SoundPosition position{.device = &device};
+        std::vector<int32_t> owners(16);
+        for (int32_t& owner : owners) device.PlayLoopingPositioned(loud, position, &owner, 2, 1);
+        std::vector<int16_t> samples(Testing::kFrameSamples * 2);
+        size_t atFullScale = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            device.Render(samples);
+            if (frame >= 5)
+                for (const int16_t s : samples) atFullScale += s == 32767 || s == -32768;
+        }
+        device.StopSoundsAt(position);
+        // Five frames' samples: limited, a handful touch full scale; clamped, every peak does.
+        if (limiter)
+            EXPECT_LT(atFullScale, samples.size() / 20) << "limited";
+        else
+            EXPECT_GT(atFullScale, samples.size()) << "clamped";
+    }
+}
+
 class AudioDeviceTest : public AudioTest {
 protected:
     void SetUp() override { loop_ = GetSoundResource(Tone("loop.ogg", 440, 22050, 1, 0.5), sounds_); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +347,8 @@ public:
 
     ExecutorCounters counters;
     std::string lastShaderError;
+    bool timePasses = false;
+    std::vector<PassTime> lastFramePasses;
 
 private:
     void Create();
@@ -369,6 +372,10 @@ private:
     // it is complete.
     void BindFramebuffer(const Device& device);
     void Attach(GLuint framebuffer, GLenum point, const Attachment& a);
+
+    // Pass timing: the pass a clear, draw or copy belongs to, begun when the targets changed.
+    void NotePass(const Device& device);
+    void EndPass();
 
     void Clear(const Device& device, const Record& r);
     void Draw(const Device& device, const Record& r);
@@ -449,6 +456,14 @@ private:
     bool complete_ = false;
     std::array<std::pair<uint64_t, DeviceObject*>, 64> found_{};
     uint64_t foundGeneration_ = ~0ull;
+    // The pass being timed.
+    bool passOpen_ = false, passChanged_ = false;
+    PassTime pass_;
+    std::vector<PassTime> passes_;
+    uint64_t passDraws_ = 0;
+    std::chrono::steady_clock::time_point passStart_;
+    GLuint fragmentQuery_ = 0;
+    int fragmentsCounted_ = -1;  // -1: not asked yet
 };
 
 DeviceObject* Executor::Find(const Device& device, uint64_t id)
@@ -535,6 +550,11 @@ void Executor::Destroy()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     framebuffer_ = 0;
     program_ = nullptr;
+    if (passOpen_ && fragmentsCounted_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    passOpen_ = false;
+    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
+    fragmentQuery_ = 0;
+    fragmentsCounted_ = -1;
 }
 
 // Objects the device no longer has.
@@ -955,11 +975,13 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             break;
         }
         case Command::SetRenderTarget:
+            if (r.a == 0 && r.object != targets_[0]) passChanged_ = true;
             if (r.a < kTargets) targets_[r.a] = r.object;
             if (r.a == 0) DefaultViewport(device);
             framebufferDirty_ = true;
             break;
         case Command::SetDepthStencilSurface:
+            if (r.object != depth_) passChanged_ = true;
             depth_ = r.object;
             framebufferDirty_ = true;
             break;
@@ -967,12 +989,30 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             viewport_ = D3DVIEWPORT9{r.a, r.b, r.c, r.d, std::bit_cast<float>(r.e), std::bit_cast<float>(r.f)};
             viewportDirty_ = true;
             break;
-        case Command::Clear: Clear(device, r); break;
+        case Command::Clear:
+            if (timePasses) NotePass(device);
+            Clear(device, r);
+            break;
         case Command::BeginScene:
         case Command::EndScene: break;
         case Command::DrawPrimitive:
-        case Command::DrawIndexedPrimitive: Draw(device, r); break;
-        case Command::StretchRect: StretchRect(device, r, constants); break;
+        case Command::DrawIndexedPrimitive:
+            if (timePasses) NotePass(device);
+            Draw(device, r);
+            break;
+        case Command::StretchRect:
+            if (timePasses) {
+                // A copy is a pass of its own, its size the destination's.
+                passChanged_ = true;
+                NotePass(device);
+                if (Attachment to; Resolve(device, r.a, to)) {
+                    pass_.width = to.width;
+                    pass_.height = to.height;
+                }
+                passChanged_ = true;
+            }
+            StretchRect(device, r, constants);
+            break;
         case Command::SetScissorRect:
             scissor_ = RECT{int32_t(r.a), int32_t(r.b), int32_t(r.c), int32_t(r.d)};
             break;
@@ -985,7 +1025,10 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             if (r.a == 0 && r.b == D3DTSS_COLOROP) colourOp_ = r.c;
             if (r.a == 0 && r.b == D3DTSS_ALPHAOP) alphaOp_ = r.c;
             break;
-        case Command::DrawPrimitiveUP: DrawUserPrimitive(device, r); break;
+        case Command::DrawPrimitiveUP:
+            if (timePasses) NotePass(device);
+            DrawUserPrimitive(device, r);
+            break;
         case Command::SetTransform: {
             const int slot = r.a == D3DTS_WORLD ? 0 : r.a == D3DTS_VIEW ? 1 : r.a == D3DTS_PROJECTION ? 2 : -1;
             if (slot < 0 || size_t(r.c) + 16 > constants.size()) break;
@@ -1537,6 +1580,50 @@ void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
     ++counters.draws;
 }
 
+void Executor::NotePass(const Device& device)
+{
+    if (passOpen_ && !passChanged_) return;
+    EndPass();
+    passChanged_ = false;
+    if (fragmentsCounted_ < 0) {
+        GLint extensions = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+        fragmentsCounted_ = 0;
+        for (GLint i = 0; i < extensions; ++i)
+            if (std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i))),
+                            "GL_ARB_pipeline_statistics_query") == 0)
+                fragmentsCounted_ = 1;
+        if (fragmentsCounted_) glGenQueries(1, &fragmentQuery_);
+    }
+    pass_ = PassTime{};
+    Attachment target;
+    if (targets_[0] != 0 && Resolve(device, targets_[0], target)) {
+        pass_.width = target.width;
+        pass_.height = target.height;
+    }
+    passDraws_ = counters.draws;
+    glFinish();
+    if (fragmentsCounted_) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQuery_);
+    passStart_ = std::chrono::steady_clock::now();
+    passOpen_ = true;
+}
+
+void Executor::EndPass()
+{
+    if (!passOpen_) return;
+    if (fragmentsCounted_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    glFinish();
+    pass_.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passStart_).count();
+    pass_.draws = counters.draws - passDraws_;
+    if (fragmentsCounted_) {
+        GLuint64 fragments = 0;
+        glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &fragments);
+        pass_.fragments = fragments;
+    }
+    passes_.push_back(pass_);
+    passOpen_ = false;
+}
+
 void Executor::Clear(const Device& device, const Record& r)
 {
     BindFramebuffer(device);
@@ -1653,6 +1740,11 @@ void Executor::Present(Device& device)
     } else {
         glFlush();
     }
+    if (timePasses || passOpen_) {
+        EndPass();
+        lastFramePasses.swap(passes_);
+        passes_.clear();
+    }
     Prune(device);
 }
 
@@ -1709,6 +1801,17 @@ std::string LastShaderError(const DeviceExecutor& executor)
 void Finish()
 {
     if (OpenBackend() != Backend::Headless) glFinish();
+}
+
+void TimePasses(DeviceExecutor& executor, bool on)
+{
+    if (auto* gl = dynamic_cast<Executor*>(&executor)) gl->timePasses = on;
+}
+
+std::vector<PassTime> LastFramePasses(const DeviceExecutor& executor)
+{
+    const auto* gl = dynamic_cast<const Executor*>(&executor);
+    return gl ? gl->lastFramePasses : std::vector<PassTime>{};
 }
 
 }  // namespace Platform::Gl

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform::Gl {
 
@@ -43,5 +44,20 @@ std::string LastShaderError(const DeviceExecutor& executor);
 
 // Waits for OpenGL to finish what it was given (benchmark timing).
 void Finish();
+
+// One pass of a frame: a run of clears, draws and copies into the same colour target and
+// depth surface (a copy is a pass of its own), as the device recorded them.
+struct PassTime {
+    uint32_t width = 0, height = 0;  // of the first colour target
+    uint64_t draws = 0;
+    uint64_t fragments = 0;          // fragment shader invocations (0 where the driver does not count them)
+    double milliseconds = 0;         // wall time
+};
+// While on, the executor waits for OpenGL at the start and the end of each pass and keeps
+// the passes of the last presented frame. The waits take away the overlap of one pass's
+// drawing with the next pass's recording: for finding where a frame's time goes, never
+// for timing frames.
+void TimePasses(DeviceExecutor& executor, bool on);
+std::vector<PassTime> LastFramePasses(const DeviceExecutor& executor);
 
 }  // namespace Platform::Gl

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -269,6 +270,65 @@ TEST_F(GlExecutor, StretchRectCopiesARenderTarget)
     EXPECT_EQ(Pixel(copy->Bytes(), 16, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(copy->Bytes(), 16, 15, 15), 0xFFFFFFFFu);
     EXPECT_EQ(device.StretchRect(back.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+}
+
+// Timed passes follow the recorded targets: a clear and two strips into the back buffer,
+// a strip into a smaller target, a copy back: three passes with their sizes, draws and
+// shaded fragments, none kept while timing is off.
+TEST_F(GlExecutor, TimedPassesFollowTheTargets)
+{
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    const auto quad = [](float w, float h) {
+        return std::array<Vertex, 4>{Vertex{-0.5f, h - 0.5f, 0, 1, 0xFF00FF00u}, Vertex{-0.5f, -0.5f, 0, 1, 0xFF00FF00u},
+                                     Vertex{w - 0.5f, h - 0.5f, 0, 1, 0xFF00FF00u},
+                                     Vertex{w - 0.5f, -0.5f, 0, 1, 0xFF00FF00u}};
+    };
+    Device device;
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<IDirect3DSurface9> back, small;
+    ASSERT_EQ(device.GetRenderTarget(0, back.Receive()), S_OK);
+    ASSERT_EQ(device.CreateRenderTarget(16, 8, D3DFMT_A8R8G8B8, small.Receive()), S_OK);
+    const auto frame = [&] {
+        ASSERT_EQ(device.BeginScene(), S_OK);
+        device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device.SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        const auto whole = quad(64, 48), part = quad(16, 8);
+        ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, whole.data(), sizeof(Vertex)), S_OK);
+        ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, whole.data(), sizeof(Vertex)), S_OK);
+        device.SetRenderTarget(0, small.Get());
+        ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, part.data(), sizeof(Vertex)), S_OK);
+        device.SetRenderTarget(0, back.Get());
+        ASSERT_EQ(device.StretchRect(small.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), S_OK);
+        ASSERT_EQ(device.EndScene(), S_OK);
+        ASSERT_EQ(device.Present(), S_OK);
+    };
+    frame();
+    EXPECT_TRUE(Gl::LastFramePasses(*device.Executor()).empty());
+    Gl::TimePasses(*device.Executor(), true);
+    frame();
+    Gl::TimePasses(*device.Executor(), false);
+    const std::vector<Gl::PassTime> passes = Gl::LastFramePasses(*device.Executor());
+    ASSERT_EQ(passes.size(), 3u);
+    struct Expected {
+        uint32_t width, height;
+        uint64_t draws, fragments;
+    };
+    const Expected expected[] = {{64, 48, 2, 2 * 64 * 48}, {16, 8, 1, 16 * 8}, {64, 48, 0, 0}};
+    for (size_t i = 0; i < passes.size(); ++i) {
+        EXPECT_EQ(passes[i].width, expected[i].width) << i;
+        EXPECT_EQ(passes[i].height, expected[i].height) << i;
+        EXPECT_EQ(passes[i].draws, expected[i].draws) << i;
+        // The driver may count whole blocks of pixels at the edges; a copy draws nothing of ours.
+        if (expected[i].draws > 0) {
+            EXPECT_GE(passes[i].fragments, expected[i].fragments) << i;
+            EXPECT_LE(passes[i].fragments, expected[i].fragments * 2) << i;
+        }
+        EXPECT_GE(passes[i].milliseconds, 0.0) << i;
+    }
 }
 
 namespace {
