@@ -1,7 +1,8 @@
 // The patcher's folder comparison: 10,000 files in 400 folders, one file changed in each,
 // compared with a loopback patch server (connect, 401 listings, the lists), against
 // walking the same pack directories and comparing their digests with the same listings
-// in memory (goal: at most 3 times).
+// in memory (goal: at most 3 times; medians of five runs each, the server's thread sharing
+// the core).
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -98,7 +99,7 @@ void BM_PatchCompare(benchmark::State& state)
     }
     Utility::SetCurrentLog(nullptr);
 }
-BENCHMARK(BM_PatchCompare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatchCompare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same folders and digests, compared in memory with the pack's directories.
 void BM_WalkPackDigests(benchmark::State& state)
@@ -118,7 +119,7 @@ void BM_WalkPackDigests(benchmark::State& state)
         benchmark::DoNotOptimize(changed);
     }
 }
-BENCHMARK(BM_WalkPackDigests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkPackDigests)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
 {
     return Bench::RunComparing(argc, argv,
                                {
-                                   {"BM_PatchCompare", "BM_WalkPackDigests", "comparing 10,000 files with the server", 3.0}
+                                   {"BM_PatchCompare/repeats:5_median", "BM_WalkPackDigests/repeats:5_median",
+                                    "comparing 10,000 files with the server", 3.0}
                                });
 }

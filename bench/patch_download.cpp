@@ -2,10 +2,12 @@
 // transfers, every body hashed and verified, the records flushed and digested by the
 // worker, the metrics posted), against the same bytes fetched by plain libcurl into
 // memory, ten at a time, each body hashed as its bytes come and its digest checked at
-// its end (goal: at most 1.5 times). The older baseline, the bytes fetched into memory
-// alone, leaves out the hashing that verifies every body, a core's work as long as a
-// third of the fetching: its ratio is printed without a goal. And the digest worker's
-// rate over the same 200 records against SHA-256 alone (goal: at most 1.2 times).
+// its end (goal: at most 1.5 times; medians of five runs each, since the wall time of
+// three threads on a shared machine swings by a third from run to run). The older
+// baseline, the bytes fetched into memory alone, leaves out the hashing that verifies
+// every body, a core's work as long as a third of the fetching: its ratio is printed
+// without a goal. And the digest worker's rate over the same 200 records against SHA-256
+// alone (goal: at most 1.2 times; medians of five runs too).
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -120,7 +122,7 @@ void PatchDownload(benchmark::State& state)
         if (!downloads()) state.SkipWithError("the downloads failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
-BENCHMARK(PatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(PatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One body fetched into memory, hashed as it comes when asked to.
 struct Body {
@@ -209,9 +211,9 @@ void CurlIntoMemory(benchmark::State& state, bool hash)
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
 void CurlIntoMemory(benchmark::State& state) { CurlIntoMemory(state, false); }
-BENCHMARK(CurlIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(CurlIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 void CurlHashingIntoMemory(benchmark::State& state) { CurlIntoMemory(state, true); }
-BENCHMARK(CurlHashingIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(CurlHashingIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The worker over the 200 downloaded records: flush, digest, header.
 void DigestWorker(benchmark::State& state)
@@ -231,7 +233,7 @@ void DigestWorker(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
-BENCHMARK(DigestWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DigestWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void Sha256Alone(benchmark::State& state)
 {
@@ -247,7 +249,7 @@ void Sha256Alone(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
-BENCHMARK(Sha256Alone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Sha256Alone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -256,11 +258,13 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Bench::TimeReporter reporter(true);
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    Bench::CompareWithoutGoal(reporter, "PatchDownload/min_time:2.000/real_time", "CurlIntoMemory/min_time:2.000/real_time",
-                              "200 files of 1 MiB into the pack");
-    bool met = Bench::CompareRuns(reporter, "PatchDownload/min_time:2.000/real_time",
-                                  "CurlHashingIntoMemory/min_time:2.000/real_time", "200 files of 1 MiB into the pack", 1.5);
-    met = Bench::CompareRuns(reporter, "DigestWorker/real_time", "Sha256Alone/real_time", "Digest worker over 200 MiB", 1.2) &&
+    Bench::CompareWithoutGoal(reporter, "PatchDownload/min_time:1.000/repeats:5/real_time_median",
+                              "CurlIntoMemory/min_time:1.000/repeats:5/real_time_median", "200 files of 1 MiB into the pack");
+    bool met = Bench::CompareRuns(reporter, "PatchDownload/min_time:1.000/repeats:5/real_time_median",
+                                  "CurlHashingIntoMemory/min_time:1.000/repeats:5/real_time_median",
+                                  "200 files of 1 MiB into the pack", 1.5);
+    met = Bench::CompareRuns(reporter, "DigestWorker/repeats:5/real_time_median",
+                             "Sha256Alone/repeats:5/real_time_median", "Digest worker over 200 MiB", 1.2) &&
           met;
     curl_global_cleanup();
     return met ? 0 : 1;

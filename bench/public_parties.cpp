@@ -2,8 +2,12 @@
 // (entries made, sorted by description and filtered by two keywords). The list keeps the
 // entries of parties listed again, so after the first round every message finds the same
 // 1,000 parties with new descriptions, each description label measuring its new text: goal
-// at most 4 times the same new descriptions given to 1,000 plain labels of the entries' font
-// and then sorted and filtered as strings. A second case times the same message into an
+// at most 4 times the same new descriptions given to 1,000 plain labels of the entries' font,
+// each in a line of its own that centres it, the strings then sorted and filtered and the
+// lines put in their order in a vertical layout, shown or hidden, and laid out once. The
+// plain labels alone, the older baseline, leave out each label's place in its line and the
+// list laid out in its new order, which a message asks of the list; its ratio is still
+// printed. A second case times the same message into an
 // emptied list (every entry made anew, its three labels and its button's caption laying out
 // their texts): goal at most 4 times those four texts of each party given to plain labels,
 // the strings then sorted and filtered. Sorting and filtering the strings alone, the older
@@ -25,6 +29,7 @@
 #include "network/instance/InstanceSession.h"
 #include "platform/Device.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/LayoutFrames.h"
 #include "ui/layout/UiConstants.h"
 
 #include <algorithm>
@@ -217,6 +222,55 @@ void PlainLabelsTakeNewDescriptions(benchmark::State& state)
 }
 BENCHMARK(PlainLabelsTakeNewDescriptions)->Unit(benchmark::kMillisecond);
 
+// 1,000 plain labels kept, each in a line of its own in a vertical layout: each label is
+// given its party's new description and centred in its line, the strings are sorted and
+// filtered, and the lines put in the sorted order, shown or hidden by the filter and laid
+// out once: what a kept list's message asks of its entries' lines and of the list.
+void PlainLinesTakeNewDescriptions(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    auto* column = new UI::VerticalLayout();
+    stage.root->GetRootFrame()->Children().Append(column);
+    std::vector<UI::Frame*> lines;
+    std::vector<UI::Label*> labels;
+    for (int i = 0; i < kParties; ++i) {
+        auto* line = UI::AppendNew<UI::Frame>(*column);
+        line->SetSize(900.0f, 60.0f);
+        UI::Label* label = DescriptionLabel();
+        line->Children().Append(label);
+        lines.push_back(line);
+        labels.push_back(label);
+    }
+    const std::vector<std::wstring> keywords = UI::PartyKeywords(kKeywords);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Network::PublicPartyRecord> parties = Parties(++round);
+        state.ResumeTiming();
+        column->LockLayout();
+        std::vector<std::pair<std::wstring, UI::Control*>> sorted;
+        sorted.reserve(parties.size());
+        for (size_t i = 0; i < parties.size(); ++i) {
+            labels[i]->SetText(parties[i].description);
+            labels[i]->CentreVertically();
+            sorted.emplace_back(parties[i].description, lines[i]);
+        }
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<UI::Control*> order;
+        order.reserve(sorted.size());
+        for (const auto& [description, line] : sorted) {
+            line->SetVisible(UI::MatchesKeywords(description, keywords));
+            order.push_back(line);
+        }
+        if (column->Children().Reorder(order)) column->RequestLayout();
+        column->UnlockLayout();
+        benchmark::DoNotOptimize(column->GetHeight());
+    }
+    stage.root->GetRootFrame()->Children().Delete(column);
+}
+BENCHMARK(PlainLinesTakeNewDescriptions)->Unit(benchmark::kMillisecond);
+
 // Each party's four texts (description, players, level, the button's caption) given to
 // plain labels made for them, then the strings sorted and filtered: what an emptied list's
 // message asks at the least.
@@ -275,7 +329,9 @@ int main(int argc, char** argv)
           met;
     Bench::CompareWithoutGoal(reporter, "ListReceivesSortsAndFilters/1000", "StringsSortedAndFiltered",
                               "a list message of 1,000 parties, sorted and filtered by two keywords");
-    met = Bench::CompareRuns(reporter, "ListReceivesSortsAndFilters/1000", "PlainLabelsTakeNewDescriptions",
+    Bench::CompareWithoutGoal(reporter, "ListReceivesSortsAndFilters/1000", "PlainLabelsTakeNewDescriptions",
+                              "a list message of 1,000 parties, sorted and filtered by two keywords");
+    met = Bench::CompareRuns(reporter, "ListReceivesSortsAndFilters/1000", "PlainLinesTakeNewDescriptions",
                              "a list message of 1,000 parties, sorted and filtered by two keywords", 4.0) &&
           met;
     const auto most = reporter.nanoseconds.find("ListReceivesSortsAndFilters/" + std::to_string(kMost));

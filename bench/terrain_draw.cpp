@@ -1,9 +1,12 @@
 // Terrain drawing: attaching 64 x 64 cell draw records (a ground layout blending two
-// materials and two batches of normal segments each) into a culling tree, against
-// copying as many records (goal: at most 20 times the copy, per cell); and the ground
-// doodad streamer over a 1,000-step walk across a 300 x 300 tile map (p50 and p95 per
-// step printed). Exit 1 when the goal is missed.
-#include "BenchRatio.h"
+// materials and two batches of normal segments each) into a culling tree and detaching
+// them, as the client tile map does, against copying as many records (goal: at most 20
+// times the copy, per cell; medians of the passes' times, since the attach is a walk over
+// about 12,000 draw calls far apart in memory whose pace follows the cache that the
+// machine's other work leaves it, where the copy streams); and the ground doodad streamer
+// over a 1,000-step walk across a 300 x 300 tile map (p50 and p95 per step printed). Exit
+// 1 when the goal is missed.
+#include "BenchMedian.h"
 
 #include "renderer/Scene.h"
 #include "renderer/terrain/CellDrawRecord.h"
@@ -75,26 +78,27 @@ void AttachCells(benchmark::State& state)
     CullingQuadtree tree(1000, 0, 0, kSide * 250.0f, kSide * 250.0f);
     Scene scene;
     const Materials::TextureGetter getTexture;
-    for (auto _ : state) {
-        for (CellDrawRecord& r : area.records) r.Attach(tree, scene, getTexture);
-        for (CellDrawRecord& r : area.records) r.Detach();
-    }
+    Bench::Median(state, [&] {
+        // As the client tile map attaches and detaches its records.
+        WalkCellRecords(area.records, [&](CellDrawRecord& r) { r.Attach(tree, scene, getTexture); });
+        WalkCellRecords(area.records, [](CellDrawRecord& r) { r.Detach(); });
+    });
     state.SetItemsProcessed(int64_t(state.iterations()) * kCells);
 }
-BENCHMARK(AttachCells);
+BENCHMARK(AttachCells)->UseManualTime();
 
 void CopyCells(benchmark::State& state)
 {
     Area& area = TheArea();
     std::vector<CellDrawRecord> copies(kCells);
-    for (auto _ : state) {
+    Bench::Median(state, [&] {
         for (size_t i = 0; i < area.records.size(); ++i) copies[i] = area.records[i];
         benchmark::DoNotOptimize(copies.data());
         benchmark::ClobberMemory();
-    }
+    });
     state.SetItemsProcessed(int64_t(state.iterations()) * kCells);
 }
-BENCHMARK(CopyCells);
+BENCHMARK(CopyCells)->UseManualTime();
 
 struct Layers : GroundLayoutView {
     Resource::ResourceManager manager;
@@ -139,8 +143,9 @@ void Walk()
 
 int main(int argc, char** argv)
 {
-    Bench::TimeReporter reporter;
+    Bench::MedianReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     Walk();
-    return Bench::CompareRuns(reporter, "AttachCells", "CopyCells", "Attaching cell draw records", 20) ? 0 : 1;
+    return Bench::CompareRuns(reporter, "AttachCells/manual_time", "CopyCells/manual_time",
+                               "Attaching cell draw records", 20) ? 0 : 1;
 }

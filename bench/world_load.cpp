@@ -1,9 +1,10 @@
-// Loading an area into the client world: the sample dungeon, seeds 1-50, once each on a
-// warm cache. The client world's load (terrain on the client tile map with its draw
-// records, decal grid and doodad streamer, then the decoration passes) is timed next to
-// terrain generation alone on a plain tile map; p50 and p95 of both and their ratios
-// (goal: the load within 1.5 times generation). Then one loaded area (seed 1) drawn
-// through the renderer's whole frame on the headless device, as `dkrrender frame`
+// Loading an area into the client world: the sample dungeon, seeds 1-50, each five times
+// on a warm cache, its load and its generation in turn (the median of the five kept per
+// seed). The client world's load (terrain on the client tile map with its draw records,
+// decal grid and doodad streamer, then the decoration passes) is timed next to terrain
+// generation alone on a plain tile map; p50 and p95 over the seeds of both and their
+// ratios (goal: the load within 1.5 times generation). Then one loaded area (seed 1)
+// drawn through the renderer's whole frame on the headless device, as `dkrrender frame`
 // draws it: p50 and p95 of a frame once the programs have settled.
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,8 @@ double LoadIntoWorld(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t se
 
 using Bench::SampleDungeon;
 
+constexpr int kTurns = 5;
+
 void BM_WorldLoad(benchmark::State& state)
 {
     const SampleDungeon sample;
@@ -69,8 +72,15 @@ void BM_WorldLoad(benchmark::State& state)
     std::vector<double> loads, generations;
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 50; ++seed) {
-            loads.push_back(LoadIntoWorld(area, seed));
-            generations.push_back(GenerateOnly(area, seed));
+            // Each seed's median of a few turns: the spread over the seeds is the areas'
+            // own, not the moments the machine's other work took the core.
+            std::vector<double> load, generation;
+            for (int turn = 0; turn < kTurns; ++turn) {
+                load.push_back(LoadIntoWorld(area, seed));
+                generation.push_back(GenerateOnly(area, seed));
+            }
+            loads.push_back(Bench::Percentile(load, 0.5));
+            generations.push_back(Bench::Percentile(generation, 0.5));
         }
     }
     const double load50 = Bench::Percentile(loads, 0.5), load95 = Bench::Percentile(loads, 0.95);

@@ -109,12 +109,15 @@ public:
     {
         auto found = resources_.find(name);
         if (found == resources_.end()) return nullptr;
-        if (!dynamic_cast<T*>(found->second.get())) {
+        T* resource = dynamic_cast<T*>(found->second.get());
+        if (!resource) {
             Exception error(name);
             error << L"Already loaded as another kind of " << kind;
             throw error;
         }
-        return static_cast<T*>(Find(name));
+        // As Find does, without looking the name up again.
+        found->second->Unpark();
+        return resource;
     }
     template <class T> Handle<T> FindHandle(const std::wstring& name) { return Handle<T>(FindAs<T>(name)); }
 

@@ -200,6 +200,10 @@ bool ReadToken(std::wistream& in, std::wstring& out)
     out.clear();
     if (!SkipToToken(in)) return false;
     std::wstreambuf* buffer = in.rdbuf();
+    // Gathered a piece at a time: a token grown unit by unit would be allocated again at
+    // every doubling.
+    wchar_t piece[64];
+    size_t held = 0;
     for (;;) {
         const Traits::int_type c = buffer->sgetc();
         if (Traits::eq_int_type(c, Traits::eof())) {
@@ -208,9 +212,14 @@ bool ReadToken(std::wistream& in, std::wstring& out)
         }
         const wchar_t unit = Traits::to_char_type(c);
         if (IsWhitespace(unit)) break;
-        out.push_back(unit);
+        if (held == std::size(piece)) {
+            out.append(piece, held);
+            held = 0;
+        }
+        piece[held++] = unit;
         buffer->sbumpc();
     }
+    out.append(piece, held);
     return true;
 }
 

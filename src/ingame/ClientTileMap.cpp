@@ -105,6 +105,18 @@ void ClientTileMap::SetDoodadPlacer(Renderer::DoodadPlacer placer)
 
 Resource::Handle<Mesh::TileMeshResource> ClientTileMap::MeshFor(const std::wstring& partName)
 {
+    if (lastMesh_ && partName == lastMeshPart_ && reskin == lastMeshReskin_) return lastMesh_;
+    Resource::Handle<Mesh::TileMeshResource> mesh = FindMesh(partName);
+    if (mesh) {
+        lastMeshPart_ = partName;
+        lastMeshReskin_ = reskin;
+        lastMesh_ = mesh;
+    }
+    return mesh;
+}
+
+Resource::Handle<Mesh::TileMeshResource> ClientTileMap::FindMesh(const std::wstring& partName)
+{
     if (!reskin.empty() && !tilesWithoutVariant_.contains(partName)) {
         const std::wstring variant = ReskinMeshPath(partName, reskin);
         if (File::FileExists(variant, File::ProcessPack())) return Animation::GetTileMesh(variant);
@@ -298,8 +310,9 @@ void ClientTileMap::Activate(Renderer::CullingQuadtree& tree, Renderer::Scene& s
 {
     tree_ = &tree;
     scene_ = &scene;
-    for (auto& record : records_)
-        if (record) record->Attach(tree, scene, Animation::GetTexture);
+    Renderer::WalkCellRecords(records_, [&](Renderer::CellDrawRecord& record) {
+        record.Attach(tree, scene, Animation::GetTexture);
+    });
     if (device != nullptr) {
         decals_->Attach(*device, &scene.time.value, &tree);
         doodads_->Attach(&scene, tree, *device);
@@ -314,8 +327,7 @@ void ClientTileMap::Deactivate()
     tree_ = nullptr;
     decals_->Detach();
     doodads_->Detach();
-    for (auto& record : records_)
-        if (record) record->Detach();
+    Renderer::WalkCellRecords(records_, [](Renderer::CellDrawRecord& record) { record.Detach(); });
     roofState_ = RoofIdle;
     if (roofValue_ != nullptr) roofValue_->value.value.value = 1.0f;
 }

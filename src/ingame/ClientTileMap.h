@@ -123,6 +123,7 @@ private:
 
     void ResizeDrawData(int32_t widthTiles, int32_t heightTiles);
     Resource::Handle<Mesh::TileMeshResource> MeshFor(const std::wstring& partName);
+    Resource::Handle<Mesh::TileMeshResource> FindMesh(const std::wstring& partName);
     void PlaceRecord(int32_t x, int32_t y, uint32_t orientation, int32_t heightLevel);
     // Adds the roof fade feature to (or takes it from) every roof draw call.
     void AttachRoofFade(bool attach);
@@ -141,6 +142,11 @@ private:
     std::set<std::wstring> tilesWithoutVariant_;
     // Meshes found missing (logged) or unreadable (reported): asked for once.
     std::set<std::wstring> unreadableMeshes_;
+    // The last mesh found, with the part and reskin it was found for: a generator fills
+    // runs of cells with one part.
+    std::wstring lastMeshPart_;
+    std::wstring lastMeshReskin_;
+    Resource::Handle<Mesh::TileMeshResource> lastMesh_;
     std::unique_ptr<Renderer::EffectFeature> roofFade_;
     Renderer::FloatFeature* roofValue_ = nullptr;
     int32_t roofState_ = RoofIdle;

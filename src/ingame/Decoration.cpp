@@ -26,9 +26,11 @@ bool Holds(const std::vector<Resource::ResourceHandle>& list, const Resource::Re
     return material && std::find(list.begin(), list.end(), material) != list.end();
 }
 
-template <class T> T At(const std::vector<T>& list, size_t index)
+// By reference: a handle copied out only to be looked at costs two count changes.
+template <class T> const T& At(const std::vector<T>& list, size_t index)
 {
-    return index < list.size() ? list[index] : T();
+    static const T none{};
+    return index < list.size() ? list[index] : none;
 }
 
 // The corner rectangle [x0, x1) x [y0, y1) of sub-graph i: the whole corner grid for
@@ -119,16 +121,16 @@ void ChooseCornerMaterial(int32_t x, int32_t y, ClientTileMap& map, const Terrai
     if (mix.empty()) return;
     size_t chosen = 0;
     if (mix.size() > 1) {
-        std::vector<uint64_t> weights(mix.size());
-        uint64_t sum = 0;
-        for (size_t i = 0; i < mix.size(); ++i) {
+        // Worked out again on the second walk rather than kept: this runs for every corner.
+        const auto weight = [&](size_t i) {
             const uint64_t near = (left && left == mix[i] ? 1u : 0u) + (up && up == mix[i] ? 1u : 0u);
-            weights[i] = uint64_t(At(record.mixWeights, i)) + near * record.weightIncrement;
-            sum += weights[i];
-        }
+            return uint64_t(At(record.mixWeights, i)) + near * record.weightIncrement;
+        };
+        uint64_t sum = 0;
+        for (size_t i = 0; i < mix.size(); ++i) sum += weight(i);
         if (sum == 0) return;
         uint64_t r = Utility::RandomBelow(static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX)));
-        while (chosen + 1 < mix.size() && r >= weights[chosen]) r -= weights[chosen++];
+        while (chosen + 1 < mix.size() && r >= weight(chosen)) r -= weight(chosen++);
     }
     map.SetCornerMaterial(
         x, y, mix[chosen],
@@ -176,11 +178,21 @@ void ApplyGroundMaterials(Terrain::GenerationContext& context, ClientTileMap& ma
             continue;
         }
         const Rect region = CornerRegion(context, i);
+        // Neighbouring corners mostly share a ground type: its record is looked up by name
+        // only when the type changes.
+        const void* lastGround = nullptr;
+        const Terrain::GroundTypeMaterials* record = &list.FindGroundType({});
         for (int32_t y = std::max(region.y0, 0); y < std::min(region.y1, map.Height() + 1); ++y)
             for (int32_t x = std::max(region.x0, 0); x < std::min(region.x1, map.Width() + 1); ++x) {
                 bool later = false;
                 for (size_t j = i + 1; j < count && !later; ++j) later = CornerRegion(context, j).Contains(x, y);
-                if (!later) ChooseCornerMaterial(x, y, map, list.FindGroundType(map.GetCorner(x, y)));
+                if (later) continue;
+                const Terrain::GroundTypeHandle ground = map.GetCorner(x, y);
+                if (ground.Get() != lastGround) {
+                    lastGround = ground.Get();
+                    record = &list.FindGroundType(ground);
+                }
+                ChooseCornerMaterial(x, y, map, *record);
             }
         const Terrain::GroundTypeMaterials& streamEdge = list.FindByName(L"StreamEdge");
         const Rect cells = CellRegion(context, i);
@@ -212,10 +224,12 @@ void ForEachDecorationPoint(Terrain::GenerationContext& context, size_t index, f
         if (map.GetGridLayerValue(x, y, 0) < Terrain::TileMap::OpenValue) continue;
         const Terrain::SubTileRef& tile = map.GetTile(x / Unit, y / Unit);
         if (!tile || (tile.subTile->flags & Terrain::SubTile::DoodadFlag) == 0) continue;
+        static const std::vector<Terrain::BucketKind> kinds{Terrain::BucketKind::Blocking,
+                                                            Terrain::BucketKind::NotBlocking,
+                                                            Terrain::BucketKind::Static};
         const bool blocked = map.ForEachTileInRect(
             std::max(0, (x - 8) / Unit), std::max(0, (y - 8) / Unit), std::min(map.Width() - 1, (x + 8) / Unit),
-            std::min(map.Height() - 1, (y + 8) / Unit),
-            {Terrain::BucketKind::Blocking, Terrain::BucketKind::NotBlocking, Terrain::BucketKind::Static},
+            std::min(map.Height() - 1, (y + 8) / Unit), kinds,
             [&](Terrain::TileObject& object) {
                 const int32_t d = std::max(std::abs(object.TileX() - x), std::abs(object.TileY() - y));
                 return d - object.TileSize() < 5;

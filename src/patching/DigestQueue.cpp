@@ -71,7 +71,7 @@ void DigestQueue::Stop()
     }
     // Without a worker nothing digested these: done here, as the worker would have.
     for (const auto& target : undigested)
-        if (target->record) FlushAndDigest(*target->record);
+        if (target->record) FlushAndDigest(*target);
     SettleAll(done);
     SettleAll(undigested);
 }
@@ -103,17 +103,21 @@ bool DigestQueue::PatchDigestWorker()
         tookOne = true;
         if (!current->record) continue;   // a loose file: nothing to flush or digest here
         const std::lock_guard pack(packLock_);
-        FlushAndDigest(*current->record);
+        FlushAndDigest(*current);
     }
 }
 
-void DigestQueue::FlushAndDigest(const File::PackChunkView& record)
+void DigestQueue::FlushAndDigest(const DownloadTarget& target)
 {
+    const File::PackChunkView& record = *target.record;
     File::MappedFileInterface& file = *record.Owner();
     const auto length = static_cast<uint32_t>(record.Length());
     file.Flush(record, 0, length);
     const std::span<uint8_t> data = File::PackFileWritableData(record);
-    const Utility::Sha256Digest digest = Utility::Sha256(data.data(), static_cast<uint32_t>(data.size()));
+    // The download hashed exactly these bytes as it stored them.
+    const Utility::Sha256Digest digest = target.verified && data.size() == target.written
+                                             ? *target.verified
+                                             : Utility::Sha256(data.data(), static_cast<uint32_t>(data.size()));
     const uint64_t at = File::PackDigestOffset(record);
     std::memcpy(record.WritableData() + at, digest.data(), digest.size());
     file.Flush(record, 0, File::Pack::kFileFixed);

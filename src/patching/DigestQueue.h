@@ -48,7 +48,9 @@ private:
     // digest into the header and flush the header, so a non-zero digest always
     // vouches for data that is on disk.
     bool PatchDigestWorker();
-    static void FlushAndDigest(const File::PackChunkView& record);
+    // The digest is the target's verified one when it covers the record's whole data,
+    // else the data's SHA-256.
+    static void FlushAndDigest(const DownloadTarget& target);
 
     void SettleAll(std::deque<std::unique_ptr<DownloadTarget>>& done);
 

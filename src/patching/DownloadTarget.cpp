@@ -32,6 +32,7 @@ void DownloadTarget::Reset()
 {
     written = 0;
     running = {};
+    verified.reset();
 }
 
 DownloadTarget::Check DownloadTarget::Verify()
@@ -39,7 +40,9 @@ DownloadTarget::Check DownloadTarget::Verify()
     if (written != expectedSize) return Check::WrongSize;
     Utility::Sha256Digest digest;
     Utility::Sha256Finish(running, digest);
-    return digest == expectedDigest ? Check::Good : Check::WrongDigest;
+    if (digest != expectedDigest) return Check::WrongDigest;
+    verified = digest;
+    return Check::Good;
 }
 
 }  // namespace Patching

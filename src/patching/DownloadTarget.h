@@ -60,6 +60,9 @@ struct DownloadTarget {
     // Set when the disk file could not be made: every attempt fails.
     bool unwritable = false;
     Utility::Sha256Context running;
+    // The digest of the bytes stored, once Verify found them whole and right: the digest
+    // worker stores it rather than hashing the same bytes a second time.
+    std::optional<Utility::Sha256Digest> verified;
 };
 
 }  // namespace Patching

@@ -90,8 +90,11 @@ int FreeLightSlots();
 void SetFreeLightSlots(int slots);
 
 // A draw call is an item of the geometry quadtree: its culling node holds the tree, the
-// current box (zero at construction) and the cells it is registered in.
-class DrawCall : public DrawCallGroup, public CullingNode {
+// current box (zero at construction) and the cells it is registered in. It starts a
+// cache line, so that the culling node (just after the virtual table pointer) lies in
+// one: attaching and detaching an area's draw calls is a walk over thousands of them far
+// apart in memory, paced by the lines it loads.
+class alignas(64) DrawCall : public DrawCallGroup, public CullingNode {
 public:
     // Key 0x100 | the layout's draw order, the layout's hash, four empty light slots.
     explicit DrawCall(const FragmentSet& layout);

@@ -83,6 +83,7 @@ void Material::Apply(Renderer::DrawContext& context, Renderer::ShaderParameterId
 
 void Material::AttachTo(MaterialSlot& slot)
 {
+    slot.userIndex_ = users.size();
     users.push_back(&slot);
     if (slot.owner == nullptr) return;
     for (const auto& feature : effectFeatures) slot.owner->AddFragmentSet(*feature);
@@ -92,7 +93,13 @@ void Material::DetachFrom(MaterialSlot& slot)
 {
     if (slot.owner != nullptr)
         for (const auto& feature : effectFeatures) slot.owner->RemoveFragmentSet(*feature);
-    if (auto found = std::find(users.begin(), users.end(), &slot); found != users.end()) users.erase(found);
+    // The last user takes the leaving one's place: nothing reads the users in order, and an
+    // area's thousands of slots detaching one by one would otherwise move the rest each time.
+    const size_t at = slot.userIndex_;
+    if (at >= users.size() || users[at] != &slot) return;
+    users[at] = users.back();
+    users[at]->userIndex_ = at;
+    users.pop_back();
 }
 
 int Material::EffectiveBlendMode() const

@@ -107,7 +107,9 @@ public:
     Material* Get() const { return material_; }
 
 private:
+    friend class Material;
     Material* material_ = nullptr;
+    size_t userIndex_ = 0;  // where it stands in its material's users
 };
 
 // The shared resource of a material file: the record, then the material read when it

@@ -12,11 +12,12 @@ namespace {
 
 // The edge types being read on this thread, outermost first: an inner split edge that
 // names one of them would make a chain that never ends.
-thread_local std::vector<std::wstring> readingChain;
+// Each entry is the path its reader was given, alive while that reader runs.
+thread_local std::vector<const std::wstring*> readingChain;
 
 class ChainEntry {
 public:
-    explicit ChainEntry(const std::wstring& path) { readingChain.push_back(path); }
+    explicit ChainEntry(const std::wstring& path) { readingChain.push_back(&path); }
     ~ChainEntry() { readingChain.pop_back(); }
     ChainEntry(const ChainEntry&) = delete;
     ChainEntry& operator=(const ChainEntry&) = delete;
@@ -58,11 +59,12 @@ EdgeType EdgeType::Read(std::wistream& in, const std::wstring& path)
             if (inner == path) {
                 throw reader.Error(L"Inner split edge ") << k << L" is the same edge as the parent";
             }
-            if (std::find(readingChain.begin(), readingChain.end(), inner) != readingChain.end()) {
+            const auto from = std::find_if(readingChain.begin(), readingChain.end(),
+                                           [&inner](const std::wstring* reading) { return *reading == inner; });
+            if (from != readingChain.end()) {
                 Resource::Exception loop = reader.Error(L"Inner split edge ");
                 loop << k << L" loops back:";
-                const auto from = std::find(readingChain.begin(), readingChain.end(), inner);
-                for (auto at = from; at != readingChain.end(); ++at) loop << L" " << *at << L" ->";
+                for (auto at = from; at != readingChain.end(); ++at) loop << L" " << **at << L" ->";
                 loop << L" " << inner;
                 throw loop;
             }

@@ -52,10 +52,10 @@ bool ReadDigits(std::wistream& in, uint64_t limit, uint64_t& value)
 
 bool ReadStringToken(std::wistream& in, std::wstring& out)
 {
-    std::wstring word;
-    if (!Utility::ReadToken(in, word)) return false;
-    out = std::move(word);
-    return true;
+    // Read into the caller's text, whose room a reader reusing one word keeps from token
+    // to token, once a token is known to follow (without one, `out` stays as it was).
+    if (!Utility::SkipToToken(in)) return false;
+    return Utility::ReadToken(in, out);
 }
 
 bool ReadUnsignedToken(std::wistream& in, uint32_t& out)

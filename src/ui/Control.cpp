@@ -37,6 +37,8 @@ Control::Control(const Control& source)
       contextMenuKey_(source.contextMenuKey_),
       ownedByParent_(source.ownedByParent_),
       propagateProperties_(source.propagateProperties_),
+      typeIdCount_(source.typeIdCount_),
+      typeIds_(source.typeIds_),
       root_(source.root_),
       font_(source.font_),
       anchorMode_(source.anchorMode_),
@@ -45,8 +47,7 @@ Control::Control(const Control& source)
       contextMenuButtons_(source.contextMenuButtons_),
       opacity_(source.opacity_),
       brightness_(source.brightness_),
-      saturation_(source.saturation_),
-      typeIds_(source.typeIds_)
+      saturation_(source.saturation_)
 {
     for (Control* child : source.children_.List()) {
         if (!child->ownedByParent_) continue;
@@ -126,9 +127,15 @@ std::wstring Control::GetTypeName() const
 
 bool Control::IsOfType(int32_t typeId) const
 {
-    for (int32_t id : typeIds_)
-        if (id == typeId) return true;
+    for (uint8_t i = 0; i < typeIdCount_; ++i)
+        if (typeIds_[i] == typeId) return true;
     return false;
+}
+
+void Control::AddTypeId(int32_t typeId)
+{
+    if (typeIdCount_ == kMaxTypeIds) throw std::logic_error("a control class is derived deeper than its type ids are kept");
+    typeIds_[typeIdCount_++] = typeId;
 }
 
 bool Control::IsDescendantOf(const Control* ancestor) const

@@ -171,8 +171,8 @@ public:
     std::wstring GetTypeName() const;
     bool IsOfType(int32_t typeId) const;
     // The most derived class's id.
-    int32_t GetTypeId() const { return typeIds_.empty() ? -1 : typeIds_.back(); }
-    const std::vector<int32_t>& GetTypeIds() const { return typeIds_; }
+    int32_t GetTypeId() const { return typeIdCount_ == 0 ? -1 : typeIds_[typeIdCount_ - 1u]; }
+    std::vector<int32_t> GetTypeIds() const { return {typeIds_.begin(), typeIds_.begin() + typeIdCount_}; }
     bool IsDescendantOf(const Control* ancestor) const;
 
     // --- tree ---
@@ -339,7 +339,7 @@ protected:
     // Copies a control as a clone starts: see Clone.
     Control(const Control& source);
     // Appends the class's type id; every concrete class does this in its constructor.
-    void AddTypeId(int32_t typeId) { typeIds_.push_back(typeId); }
+    void AddTypeId(int32_t typeId);
 
 private:
     friend class ControlChildren;
@@ -389,6 +389,12 @@ private:
     bool ownedByParent_ = true;
     bool propagateProperties_ = true;
     bool placingTooltip_ = false;
+    // The class's type ids, base first, kept in the object: every control made would
+    // otherwise allocate for them, and every test of a type (a layout asks each child it
+    // places) would read memory of its own.
+    static constexpr uint8_t kMaxTypeIds = 6;
+    uint8_t typeIdCount_ = 0;
+    std::array<int32_t, kMaxTypeIds> typeIds_{};
     Control* parent_ = nullptr;
     UIRoot* root_ = nullptr;
     // The font next: measuring a text reads it, and a list refreshing many labels then
@@ -405,7 +411,6 @@ private:
     float brightness_ = 1.0f;
     float saturation_ = 1.0f;
     std::wstring name_;
-    std::vector<int32_t> typeIds_;
     mutable std::vector<HitEntry> hitEntries_;
     mutable uint64_t hitEntriesEpoch_ = 0;
     mutable PointF hitEntriesScreen_;

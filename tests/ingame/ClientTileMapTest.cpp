@@ -104,6 +104,12 @@ TEST_F(ClientTileMaps, TilesDrawTheirPartsMeshOrItsReskinVariant)
     EXPECT_NE(m.m[3][0], n.m[3][0]);
     EXPECT_NE(m.m[3][2], n.m[3][2]);
     EXPECT_NE(m.m[0][0], n.m[0][0]);
+    // Runs of one part share a lookup, but never across a change of reskin.
+    map.SetTile(3, 3, {{}, &wall}, 0, 0);
+    map.reskin.clear();
+    map.SetTile(0, 3, {{}, &wall}, 0, 0);
+    EXPECT_EQ(map.DrawRecord(3, 3).tileMesh->Name(), L"Art/Terrain/alttiles/ice/ice_wall.tgm");
+    EXPECT_EQ(map.DrawRecord(0, 3).tileMesh->Name(), L"Art/Terrain/wall.tgm");
     map.SetTile(1, 2, {}, 0, 0);
     EXPECT_FALSE(map.DrawRecord(1, 2).tileMesh);
     EXPECT_FALSE(map.DrawRecord(7, 7).tileMesh);

@@ -79,6 +79,45 @@ TEST(DigestQueue, StopDigestsEveryPendingRecordAndPassesLooseTargets)
     }
 }
 
+// A download hashes its bytes as they arrive; once verified, the worker stores that
+// digest instead of reading the record again, but only for the bytes it covers.
+TEST(DigestQueue, AVerifiedDownloadLendsItsDigestForTheBytesItHashed)
+{
+    TestSupport::TempDir dir;
+    const auto packPath = dir / "p.dskp";
+    const std::vector<uint8_t> data = Content(5000, 7);
+    File::Digest lent{};
+    lent.fill(0xab);
+    {
+        auto pack = PackFile::Open(packPath.wstring(), true);
+        // Taken as the transfers take their bytes, in pieces, and verified.
+        auto taken = std::make_unique<DownloadTarget>();
+        taken->record = pack->CreateOrReplaceFile(L"taken.bin", static_cast<uint32_t>(data.size()));
+        taken->expectedSize = static_cast<uint32_t>(data.size());
+        taken->expectedDigest = Utility::Sha256(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(taken->Take(std::span(data).first(1234)));
+        ASSERT_TRUE(taken->Take(std::span(data).subspan(1234)));
+        ASSERT_EQ(taken->Verify(), DownloadTarget::Check::Good);
+        // A verified digest is what the worker stores...
+        auto trusted = FilledRecord(*pack, L"trusted.bin", data);
+        trusted->verified.emplace();
+        std::copy(lent.begin(), lent.end(), trusted->verified->begin());
+        // ...unless it covers less than the record holds.
+        auto partial = FilledRecord(*pack, L"partial.bin", data);
+        partial->written = 4000;
+        partial->verified = trusted->verified;
+        DigestQueue queue;
+        queue.Start();
+        queue.Enqueue(std::move(taken));
+        queue.Enqueue(std::move(trusted));
+        queue.Enqueue(std::move(partial));
+        queue.Stop();
+    }
+    EXPECT_EQ(StoredDigest(packPath, L"taken.bin"), Expected(data));
+    EXPECT_EQ(StoredDigest(packPath, L"trusted.bin"), lent);
+    EXPECT_EQ(StoredDigest(packPath, L"partial.bin"), Expected(data));
+}
+
 // Targets the worker has finished are destroyed by the next Enqueue (on the caller's
 // thread), so their record views are released while the run goes on.
 TEST(DigestQueue, FinishedTargetsAreReleasedAtTheNextEnqueue)

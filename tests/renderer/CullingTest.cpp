@@ -314,6 +314,37 @@ TEST(CullingQuery, SeededViewsMatchALeafScan)
     EXPECT_GT(hidSome, 30);
 }
 
+// A leaf reports its items in the order they were registered, which is the order equal
+// draw calls enter a render list and so are drawn: removing some keeps the others' order.
+TEST(CullingQuadtree, RemovalKeepsTheOrderOfTheItemsLeft)
+{
+    struct Order : VisibilityObserver {
+        void OnItemVisible(CullingQuery&, CullingNode& item) override { shown.push_back(&item); }
+        void OnItemInvisible(CullingQuery&, CullingNode&) override {}
+        std::vector<CullingNode*> shown;
+    } order;
+    CullingQuadtree tree(10, 0, 0, 30, 30);
+    std::vector<std::unique_ptr<Item>> items;
+    for (int i = 0; i < 8; ++i) {
+        // Every third item also covers the next cell, so a removal runs over two leaves.
+        items.push_back(std::make_unique<Item>(Box(1, 1, i % 3 == 0 ? 12.0f : 2.0f, 2)));
+        items.back()->Attach(tree);
+    }
+    const uint32_t leaf = tree.LeafOf(0, 0), next = tree.LeafOf(1, 0);
+    for (const size_t gone : {0u, 3u, 4u, 7u}) items[gone]->Detach();
+    const std::vector<CullingNode*> left{items[1].get(), items[2].get(), items[5].get(), items[6].get()};
+    EXPECT_EQ(tree.Leaf(leaf), left);
+    EXPECT_EQ(tree.Leaf(next), (std::vector<CullingNode*>{items[6].get()}));
+
+    items[0]->Attach(tree);   // back in, at the end
+    FrustumQuery query(tree, &order);
+    query.SetFrustum(Window(0, 0, 5, 5));
+    query.Update();
+    std::vector<CullingNode*> expected = left;
+    expected.push_back(items[0].get());
+    EXPECT_EQ(order.shown, expected);
+}
+
 TEST(CullingQuadtree, DeletingTheTreeFirstLeavesNoDanglingTree)
 {
     auto tree = std::make_unique<CullingQuadtree>(10, 0, 0, 30, 30);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,6 +264,36 @@ TEST_F(MaterialFiles, EffectsAttachThroughSlotsAndForceTheBlendMode)
     EXPECT_TRUE(m->users.empty());
     EXPECT_EQ(plain->users, std::vector<MaterialSlot*>{&b});
     EXPECT_TRUE(second.Features().empty());
+}
+
+// Slots leaving in any order leave exactly the others as users, each of which can still
+// leave after the others moved.
+TEST(MaterialUsers, SlotsLeaveInAnyOrderLeavingExactlyTheOthers)
+{
+    constexpr size_t kSlots = 9;
+    const std::vector<std::vector<size_t>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1, 0}, {4, 0, 8, 2, 6, 1, 7, 3, 5}};
+    for (const auto& order : orders) {
+        Material material(L"shared.mat");
+        std::vector<std::unique_ptr<MaterialSlot>> slots;
+        for (size_t i = 0; i < kSlots; ++i) {
+            slots.push_back(std::make_unique<MaterialSlot>(Renderer::BASIC_MATERIAL));
+            slots.back()->Set(&material);
+        }
+        std::set<MaterialSlot*> staying;
+        for (const auto& slot : slots) staying.insert(slot.get());
+        for (const size_t leaving : order) {
+            slots[leaving]->Set(nullptr);
+            staying.erase(slots[leaving].get());
+            EXPECT_EQ(std::set<MaterialSlot*>(material.users.begin(), material.users.end()), staying);
+            EXPECT_EQ(material.users.size(), staying.size()) << "no slot twice";
+        }
+        // A slot set again and destroyed while holding the material leaves too.
+        slots[3]->Set(&material);
+        slots[5]->Set(&material);
+        slots[3].reset();
+        EXPECT_EQ(material.users, std::vector<MaterialSlot*>{slots[5].get()});
+    }
 }
 
 TEST(MaterialAtlases, GroupsAndVersions)

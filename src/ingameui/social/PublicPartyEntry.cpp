@@ -103,7 +103,10 @@ void PublicPartyEntry::SetLineArt(const std::wstring& name)
     headerLine_->SetSize(art.Width(), art.Height());
 }
 
-const std::wstring& PublicPartyEntry::GetDescription() const { return descriptionLabel_->GetText(); }
+// The label shows the description as it stands (every change of it sets the label's
+// text at once); the entry's own copy is read, not the label's, since the list sorts and
+// filters by it and the label lies elsewhere in memory.
+const std::wstring& PublicPartyEntry::GetDescription() const { return description_; }
 
 bool PublicPartyEntry::IsExpanded() const { return !details_->IsCollapsed(); }
 

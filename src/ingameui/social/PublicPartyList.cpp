@@ -17,6 +17,7 @@
 #include "ui/controls/TextBox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace UI {
 
@@ -104,11 +105,18 @@ std::vector<std::wstring> PartyKeywords(const std::wstring& text)
     return keywords;
 }
 
-bool MatchesKeywords(const std::wstring& description, const std::vector<std::wstring>& keywords)
+bool MatchesKeywords(const std::wstring& description, const std::vector<std::wstring>& keywords, std::wstring& lowered)
 {
-    const std::wstring lowered = Utility::ToLower(description);
+    lowered.assign(description);
+    for (wchar_t& c : lowered) c = Utility::ToLower(c);
     return std::all_of(keywords.begin(), keywords.end(),
                        [&](const std::wstring& keyword) { return lowered.find(keyword) != std::wstring::npos; });
+}
+
+bool MatchesKeywords(const std::wstring& description, const std::vector<std::wstring>& keywords)
+{
+    std::wstring lowered;
+    return MatchesKeywords(description, keywords, lowered);
 }
 
 // ---- PublicPartyList
@@ -192,32 +200,48 @@ void PublicPartyList::Discard(PublicPartyEntry* entry)
 
 void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRecord>& parties)
 {
-    PublicPartyEntry* kept = FindExpandedEntry();
-    // A closed entry whose party is listed again takes the new summary in place of a new
-    // entry; the others go. Only one entry per id is taken over.
-    std::unordered_map<uint32_t, PublicPartyEntry*> reusable;
-    reusable.reserve(entriesById_.size());
+    // The entry kept open is the first expanded one. A closed entry whose party is listed
+    // again takes the new summary in place of a new entry; the others go. Only one entry
+    // per id is taken over, the first in the list's order. The entries are looked at once
+    // each, and the candidates are found by id in one compact sorted array: a long list's
+    // entries lie far apart in memory, and a node per entry to look them up was most of
+    // what a message allocated.
+    PublicPartyEntry* kept = nullptr;
+    std::vector<std::pair<uint32_t, PublicPartyEntry*>> reusable;
     std::vector<PublicPartyEntry*> dropped;
-    for (PublicPartyEntry* entry : EntryList()) {
-        if (entry == kept) continue;
-        if (entry->IsExpanded() || !reusable.emplace(entry->Id(), entry).second) dropped.push_back(entry);
+    const std::vector<PublicPartyEntry*> listed = EntryList();
+    reusable.reserve(listed.size());
+    for (PublicPartyEntry* entry : listed) {
+        if (!entry->IsExpanded())
+            reusable.emplace_back(entry->Id(), entry);
+        else if (kept == nullptr)
+            kept = entry;
+        else
+            dropped.push_back(entry);
     }
-    // A later summary with an equal id takes the map's place; both entries stay listed.
-    entriesById_.clear();
+    std::stable_sort(reusable.begin(), reusable.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < reusable.size(); ++i)
+        if (reusable[i].first == reusable[i - 1].first) dropped.push_back(reusable[i].second);
+    reusable.erase(std::unique(reusable.begin(), reusable.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   reusable.end());
+    // The map keeps its items from the last message where the same parties come again;
+    // the entries that go take theirs with them (below). A later summary with an equal id
+    // takes the map's place; both entries stay listed.
     std::vector<PublicPartyEntry*> order;
     order.reserve(parties.size() + 1);
     if (kept != nullptr) {
         entriesById_[kept->Id()] = kept;
         order.push_back(kept);
     }
-    // Laid out once, after the last entry.
+    // Laid out once, after the last entry is made and the list sorted and filtered.
     entries_->LockLayout();
     for (const Network::PublicPartyRecord& summary : parties) {
         if (kept != nullptr && summary.partyId == kept->Id()) continue;
         PublicPartyEntry* entry = nullptr;
-        if (const auto found = reusable.find(summary.partyId); found != reusable.end()) {
-            entry = found->second;
-            reusable.erase(found);
+        const auto found = std::lower_bound(reusable.begin(), reusable.end(), summary.partyId,
+                                            [](const auto& item, uint32_t id) { return item.first < id; });
+        if (found != reusable.end() && found->first == summary.partyId && found->second != nullptr) {
+            entry = std::exchange(found->second, nullptr);
             entry->SetSummary(summary);
         } else {
             entry = AppendNew<PublicPartyEntry>(*entries_, session_, summary);
@@ -227,17 +251,18 @@ void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRe
         entriesById_[summary.partyId] = entry;
         order.push_back(entry);
     }
-    for (const auto& [id, entry] : reusable) dropped.push_back(entry);
+    for (const auto& [id, entry] : reusable)
+        if (entry != nullptr) dropped.push_back(entry);
     // The entries that go are moved to the end first, the last to go on top, so each
     // leaves from the end.
     std::vector<Control*> arranged(order.begin(), order.end());
     arranged.insert(arranged.end(), dropped.rbegin(), dropped.rend());
     entries_->Children().Reorder(arranged);
     for (PublicPartyEntry* entry : dropped) Discard(entry);
-    entries_->UnlockLayout();
     if (kept != nullptr) kept->SetDetails(kept->Details());
     // Sorted from the message's order, as if every entry were new.
     SortAndFilter(std::move(order));
+    entries_->UnlockLayout();
 }
 
 void PublicPartyList::OnWatchedPartyReceived(const Network::PartyRecord& party)
@@ -291,22 +316,36 @@ void PublicPartyList::Refilter()
 void PublicPartyList::SortAndFilter(std::vector<PublicPartyEntry*> list)
 {
     emptyLabel_->SetVisible(false);
-    // Equal descriptions keep their order, so the list reads the same every time. Each
-    // entry's description is looked up once, not at every comparison: a long list's
-    // entries lie far apart in memory.
-    std::vector<std::pair<const std::wstring*, PublicPartyEntry*>> keyed;
+    // Equal descriptions keep their order, so the list reads the same every time. The
+    // descriptions are copied once into one block and compared there: a long list's
+    // entries and their texts lie far apart in memory, and a comparison of texts read in
+    // place would reach each of them at every step of the sort.
+    struct Key {
+        size_t at, length;
+        PublicPartyEntry* entry;
+    };
+    std::wstring texts;
+    std::vector<Key> keyed;
     keyed.reserve(list.size());
-    for (PublicPartyEntry* entry : list) keyed.emplace_back(&entry->GetDescription(), entry);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
+    for (PublicPartyEntry* entry : list) {
+        const std::wstring& description = entry->GetDescription();
+        keyed.push_back({texts.size(), description.size(), entry});
+        texts += description;
+    }
+    const std::wstring_view all(texts);
+    std::stable_sort(keyed.begin(), keyed.end(), [all](const Key& a, const Key& b) {
+        return all.substr(a.at, a.length) < all.substr(b.at, b.length);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].entry;
     entries_->LockLayout();
     // Every entry is in the list: they are put in its order at once.
     const std::vector<Control*> wanted(list.begin(), list.end());
     if (wanted != entries_->Children().List() && entries_->Children().Reorder(wanted)) entries_->RequestLayout();
     const std::vector<std::wstring> keywords = PartyKeywords(filterText_);
     bool anyShown = false;
+    std::wstring lowered;
     for (PublicPartyEntry* entry : list) {
-        const bool shown = keywords.empty() || MatchesKeywords(entry->GetDescription(), keywords);
+        const bool shown = keywords.empty() || MatchesKeywords(entry->GetDescription(), keywords, lowered);
         entry->SetVisible(shown);
         anyShown = anyShown || shown;
     }

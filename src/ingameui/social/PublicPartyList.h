@@ -64,7 +64,9 @@ private:
 // The keywords of a search text: split at spaces, each piece trimmed and lower-cased;
 // pieces empty before trimming are dropped.
 std::vector<std::wstring> PartyKeywords(const std::wstring& text);
-// Whether every keyword occurs in the lower-cased description.
+// Whether every keyword occurs in the lower-cased description; `lowered` is where the
+// lower-cased copy is made, kept by a caller that matches many descriptions.
+bool MatchesKeywords(const std::wstring& description, const std::vector<std::wstring>& keywords, std::wstring& lowered);
 bool MatchesKeywords(const std::wstring& description, const std::vector<std::wstring>& keywords);
 
 class PublicPartyList : public Frame {

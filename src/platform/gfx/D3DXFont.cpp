@@ -319,6 +319,24 @@ struct ID3DXFont::Atlas {
     std::unordered_map<Key, Layout, KeyHash, KeyEqual> layouts;
     // The layout asked for last: a text's fill asks for the one its outline did.
     const std::pair<const Key, Layout>* lastLayout = nullptr;
+    // A new layout's code points, glyphs and lines while it is made, kept between texts:
+    // a list of new texts measures each once, and growing these again for each was most
+    // of its allocations.
+    struct Line {
+        size_t begin, end;  // code point indexes
+        int32_t width;
+    };
+    std::vector<uint32_t> points;
+    std::vector<const Glyph*> pointGlyphs;
+    std::vector<Line> lineSpans;
+    // The size of the text measured last without being laid out for drawing.
+    struct Measure {
+        int32_t widest = 0;
+        size_t lines = 0;
+    };
+    Key measuredKey{};
+    Measure measured;
+    bool measuredValid = false;
 
     // A text's glyphs placed in a rectangle, in drawing order: each glyph's piece of its
     // page clipped to the rectangle (side by side, as the sprite takes them), its page,
@@ -541,11 +559,6 @@ Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_
     return glyph;
 }
 
-struct Line {
-    size_t begin, end;  // code point indexes
-    int32_t width;
-};
-
 // Scripts whose letters join, reorder or stack in ways that drawing a character at a
 // time cannot show.
 bool IsComplexScript(UScriptCode script)
@@ -687,22 +700,19 @@ const Glyph& GlyphOf(Atlas& atlas, FT_Face face, Device* device, uint32_t key)
 // The format bits a layout depends on.
 constexpr uint32_t kLayoutFormat = DT_SINGLELINE | DT_WORDBREAK | DT_RTLREADING;
 
-// The text's layout in the font, from the atlas's cache when it was laid out lately.
-const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, Device* device, std::wstring_view text,
-                            int32_t boxWidth, uint32_t format)
+// Breaks the text into lines in the atlas's working buffers (`points`, `pointGlyphs`,
+// `lineSpans`), each line's width as drawn: lines of complex scripts are shaped, and
+// `onShaped(line, glyphs)` gets the glyphs of each one that shapes to any.
+template <class OnShaped>
+void BreakIntoLines(const ID3DXFont& font, Atlas& atlas, FT_Face face, Device* device, std::wstring_view text,
+                    int32_t boxWidth, uint32_t format, OnShaped onShaped)
 {
-    format &= kLayoutFormat;
     const bool single = (format & DT_SINGLELINE) != 0;
     const bool wrap = (format & DT_WORDBREAK) != 0 && !single;
-    const Atlas::KeyView key{text, wrap ? boxWidth : 0, format};
-    if (atlas.lastLayout != nullptr && Atlas::KeyEqual()(key, atlas.lastLayout->first)) return atlas.lastLayout->second;
-    if (const auto found = atlas.layouts.find(key); found != atlas.layouts.end()) {
-        atlas.lastLayout = &*found;
-        return found->second;
-    }
 
     // Code points (a surrogate pair is one) with their glyphs.
-    std::vector<uint32_t> points;
+    std::vector<uint32_t>& points = atlas.points;
+    points.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t unit = uint16_t(text[i]);
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && uint16_t(text[i + 1]) >= 0xDC00 &&
@@ -710,11 +720,13 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
             unit = 0x10000 + ((unit - 0xD800) << 10) + (uint16_t(text[++i]) - 0xDC00);
         points.push_back(unit);
     }
-    std::vector<const Glyph*> glyphs;
+    std::vector<const Glyph*>& glyphs = atlas.pointGlyphs;
+    glyphs.clear();
     for (uint32_t point : points) glyphs.push_back(&GlyphOf(atlas, face, device, point));
     auto advance = [&](size_t i) { return points[i] == L'\n' || points[i] == L'\r' ? 0 : glyphs[i]->advance; };
 
-    std::vector<Line> lines;
+    std::vector<Atlas::Line>& lines = atlas.lineSpans;
+    lines.clear();
     size_t begin = 0;
     while (begin <= points.size()) {
         int32_t width = 0;
@@ -745,8 +757,6 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
         if (!broke) break;
         begin = end + 1;
     }
-    Atlas::Layout layout;
-    layout.lines.resize(lines.size());
     // Lines of complex scripts are shaped: their glyphs and widths replace the
     // characters'.
     if (NeedsShaping(points.data(), points.size())) {
@@ -759,16 +769,49 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
                                        (format & DT_RTLREADING) != 0, shaped);
             // A line that shapes to nothing still draws its characters.
             if (shaped.empty()) continue;
-            for (const PlacedGlyph& placed : shaped)
-                layout.lines[l].glyphs.push_back({&GlyphOf(atlas, face, device, placed.key), placed.x + placed.dx, placed.dy});
+            onShaped(l, shaped);
             lines[l].begin = lines[l].end = SIZE_MAX;
         }
     }
+}
+
+// What a layout depends on, the format reduced to its bits that do.
+Atlas::KeyView LayoutKey(std::wstring_view text, int32_t boxWidth, uint32_t& format)
+{
+    format &= kLayoutFormat;
+    const bool wrap = (format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0;
+    return {text, wrap ? boxWidth : 0, format};
+}
+
+// The text's layout in the font, from the atlas's cache when it was laid out lately.
+const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, Device* device, std::wstring_view text,
+                            int32_t boxWidth, uint32_t format)
+{
+    const Atlas::KeyView key = LayoutKey(text, boxWidth, format);
+    if (atlas.lastLayout != nullptr && Atlas::KeyEqual()(key, atlas.lastLayout->first)) return atlas.lastLayout->second;
+    if (const auto found = atlas.layouts.find(key); found != atlas.layouts.end()) {
+        atlas.lastLayout = &*found;
+        return found->second;
+    }
+
+    Atlas::Layout layout;
+    BreakIntoLines(font, atlas, face, device, text, boxWidth, format, [&](size_t l, const std::vector<PlacedGlyph>& shaped) {
+        if (layout.lines.size() <= l) layout.lines.resize(l + 1);
+        layout.lines[l].glyphs.reserve(shaped.size());
+        for (const PlacedGlyph& placed : shaped)
+            layout.lines[l].glyphs.push_back({&GlyphOf(atlas, face, device, placed.key), placed.x + placed.dx, placed.dy});
+    });
+    const std::vector<Atlas::Line>& lines = atlas.lineSpans;
+    const std::vector<const Glyph*>& glyphs = atlas.pointGlyphs;
+    const std::vector<uint32_t>& points = atlas.points;
+    auto advance = [&](size_t i) { return points[i] == L'\n' || points[i] == L'\r' ? 0 : glyphs[i]->advance; };
+    layout.lines.resize(lines.size());
     for (size_t l = 0; l < lines.size(); ++l) {
         Atlas::LaidLine& line = layout.lines[l];
         line.width = lines[l].width;
         layout.widest = std::max(layout.widest, line.width);
         if (lines[l].begin == SIZE_MAX) continue;
+        line.glyphs.reserve(lines[l].end - lines[l].begin);
         int32_t x = 0;
         for (size_t i = lines[l].begin; i < lines[l].end; ++i) {
             line.glyphs.push_back({glyphs[i], x, 0});
@@ -780,6 +823,32 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
     const auto made = atlas.layouts.emplace(Atlas::Key{std::wstring(text), key.width, key.format}, std::move(layout));
     atlas.lastLayout = &*made.first;
     return atlas.lastLayout->second;
+}
+
+// The text's size in the font (its widest line and its number of lines) as its layout
+// would give it. A text only measured is not kept among the layouts: a long list
+// measures every row's text and draws the few on screen, and keeping a layout for each
+// row would make and drop them by the thousand. The text measured last is kept, for a
+// control that measures it again at once.
+Atlas::Measure MeasureLaidOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, Device* device, std::wstring_view text,
+                              int32_t boxWidth, uint32_t format)
+{
+    const Atlas::KeyView key = LayoutKey(text, boxWidth, format);
+    const auto measureOf = [](const Atlas::Layout& layout) { return Atlas::Measure{layout.widest, layout.lines.size()}; };
+    if (atlas.lastLayout != nullptr && Atlas::KeyEqual()(key, atlas.lastLayout->first))
+        return measureOf(atlas.lastLayout->second);
+    if (const auto found = atlas.layouts.find(key); found != atlas.layouts.end()) return measureOf(found->second);
+    if (atlas.measuredValid && Atlas::KeyEqual()(key, atlas.measuredKey)) return atlas.measured;
+
+    BreakIntoLines(font, atlas, face, device, text, boxWidth, format, [](size_t, const std::vector<PlacedGlyph>&) {});
+    Atlas::Measure measure{0, atlas.lineSpans.size()};
+    for (const Atlas::Line& line : atlas.lineSpans) measure.widest = std::max(measure.widest, line.width);
+    atlas.measuredKey.text.assign(text);
+    atlas.measuredKey.width = key.width;
+    atlas.measuredKey.format = key.format;
+    atlas.measured = measure;
+    atlas.measuredValid = true;
+    return measure;
 }
 
 }  // namespace
@@ -973,10 +1042,10 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
     if ((format & DT_CALCRECT) == 0) return DrawTextShifted(sprite, text, count, *rect, format, colour, kInPlace);
     const size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
     if (length == 0) return 0;
-    const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_, std::wstring_view(text).substr(0, length),
-                                         rect->right - rect->left, format);
-    const int32_t height = int32_t(layout.lines.size()) * metrics_.tmHeight;
-    rect->right = rect->left + layout.widest;
+    const Atlas::Measure measure = MeasureLaidOut(*this, *atlas_, face_->face, device_,
+                                                  std::wstring_view(text).substr(0, length), rect->right - rect->left, format);
+    const int32_t height = int32_t(measure.lines) * metrics_.tmHeight;
+    rect->right = rect->left + measure.widest;
     rect->bottom = rect->top + height;
     return height;
 }

@@ -289,6 +289,33 @@ void CellDrawRecord::Detach()
     lightScene_ = nullptr;
 }
 
+void CellDrawRecord::Prefetch(PrefetchStage stage) const
+{
+    const auto line = [](const void* at) { __builtin_prefetch(at); };
+    switch (stage) {
+    case kRecord:
+        for (size_t offset = 0; offset < sizeof *this; offset += 64) line(reinterpret_cast<const char*>(this) + offset);
+        break;
+    case kLists:
+        line(drawCalls.data());
+        line(spare_.drawCalls.data());
+        line(lights.data());
+        line(spare_.lights.data());
+        line(groundMaterials.data());
+        line(spare_.signature.groundMaterials.data());
+        line(spare_.signature.segments.data());
+        line(materialSlots_.data());
+        break;
+    case kDrawCalls:
+        // Attached, the draw calls are in drawCalls; detached, aside.
+        for (const auto* calls : {&drawCalls, &spare_.drawCalls})
+            for (const std::unique_ptr<DrawCall>& call : *calls)
+                if (call) line(static_cast<const CullingNode*>(call.get()));
+        for (const auto& slot : materialSlots_) line(slot.first);
+        break;
+    }
+}
+
 void CellDrawRecord::Release()
 {
     Detach();
@@ -298,23 +325,40 @@ void CellDrawRecord::Release()
     materialSlots_.clear();
 }
 
+namespace {
+
+// The turn (and mirror) about the tile's centre of each orientation, made once: a load
+// places every cell of the area, and the same products give the same bits each time.
+const D3DXMATRIX& OrientationAboutCentre(uint32_t orientation)
+{
+    static const std::array<D3DXMATRIX, 8> turns = [] {
+        std::array<D3DXMATRIX, 8> made;
+        for (uint32_t o = 0; o < 8; ++o) {
+            D3DXMATRIX& m = made[o];
+            D3DXMATRIX step;
+            D3DXMatrixTranslation(&m, -125.0f, -125.0f, 0.0f);
+            if (o >= 4) {
+                D3DXMatrixScaling(&step, -1.0f, 1.0f, 1.0f);
+                D3DXMatrixMultiply(&m, &m, &step);
+            }
+            D3DXMatrixRotationZ(&step, static_cast<float>(o % 4) * std::numbers::pi_v<float> / 2.0f);
+            D3DXMatrixMultiply(&m, &m, &step);
+        }
+        return made;
+    }();
+    return turns[(orientation >= 4 ? 4 : 0) + orientation % 4];
+}
+
+}  // namespace
+
 void CellDrawRecord::SetTransform(uint32_t orientation, int32_t x, int32_t y, int32_t height)
 {
     const bool mirrored = orientation >= 4;
     const float storeyUnit = static_cast<float>(Terrain::CurrentStoreyHeight) * 7.8125f;
-    D3DXMATRIX m;
     D3DXMATRIX step;
-    D3DXMatrixTranslation(&m, -125.0f, -125.0f, 0.0f);
-    if (mirrored) {
-        D3DXMatrixScaling(&step, -1.0f, 1.0f, 1.0f);
-        D3DXMatrixMultiply(&m, &m, &step);
-    }
-    D3DXMatrixRotationZ(&step, static_cast<float>(orientation % 4) * std::numbers::pi_v<float> / 2.0f);
-    D3DXMatrixMultiply(&m, &m, &step);
     D3DXMatrixTranslation(&step, 125.0f + 250.0f * static_cast<float>(x), 125.0f + 250.0f * static_cast<float>(y),
                           -static_cast<float>(height) * storeyUnit);
-    D3DXMatrixMultiply(&m, &m, &step);
-    worldTransform.value = m;
+    D3DXMatrixMultiply(&worldTransform.value, &OrientationAboutCentre(orientation), &step);
     tangentSign.value = mirrored ? -1.0f : 1.0f;
     cullMode = RenderStateParameter(D3DRS_CULLMODE, mirrored ? 2u : 3u);
 }

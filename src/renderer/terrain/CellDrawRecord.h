@@ -11,7 +11,9 @@
 #include "renderer/ShaderParameter.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,6 +76,14 @@ public:
     // Draw calls kept aside by the last detach.
     size_t SpareDrawCalls() const { return spare_.drawCalls.size(); }
 
+    // Starts loading, without waiting for it, what Attach and Detach touch: the record
+    // (kRecord), the contents of its lists (kLists, read through the record) and its draw
+    // calls' culling nodes and material slots (kDrawCalls, read through the lists). An
+    // area's draw calls lie far apart in memory: loaded one at a time, a walk over the
+    // area's records waits on memory for most of its time (see WalkCellRecords).
+    enum PrefetchStage { kRecord, kLists, kDrawCalls };
+    void Prefetch(PrefetchStage stage) const;
+
     Resource::Handle<Mesh::TileMeshResource> tileMesh;
     int32_t groundLayout = 0;
     std::vector<Resource::ResourceHandle> groundMaterials;
@@ -122,5 +132,27 @@ private:
     // leave it (the scene would keep a pointer to each destroyed light).
     Scene* lightScene_ = nullptr;
 };
+
+inline CellDrawRecord* RecordOf(CellDrawRecord& record) { return &record; }
+inline CellDrawRecord* RecordOf(const std::unique_ptr<CellDrawRecord>& record) { return record.get(); }
+
+// Calls `each` on every record of `records` (records, or owners of them; empty ones are
+// skipped) in order, each prefetch stage a few records ahead of the call, so that the
+// loads of the records coming next overlap the work on this one.
+template <class Records, class Each> void WalkCellRecords(Records& records, Each each)
+{
+    constexpr size_t kAhead = 4;
+    const size_t count = std::size(records);
+    const auto prefetch = [&](size_t i, CellDrawRecord::PrefetchStage stage) {
+        if (i < count)
+            if (const CellDrawRecord* record = RecordOf(records[i])) record->Prefetch(stage);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        prefetch(i + 3 * kAhead, CellDrawRecord::kRecord);
+        prefetch(i + 2 * kAhead, CellDrawRecord::kLists);
+        prefetch(i + kAhead, CellDrawRecord::kDrawCalls);
+        if (CellDrawRecord* record = RecordOf(records[i])) each(*record);
+    }
+}
 
 }  // namespace Renderer

@@ -1,6 +1,7 @@
 // The UI constant tables.
 #include "ui/layout/UiConstants.h"
 
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -8,14 +9,22 @@ namespace UI {
 
 namespace {
 
+// Looked up by any text without a copy of it: controls read constants by literal names,
+// often once per item of a long list.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+};
+template <class Value> using Table = std::unordered_map<std::wstring, Value, NameHash, std::equal_to<>>;
+
 struct Tables {
-    std::unordered_set<std::wstring> names;
-    std::unordered_map<std::wstring, std::wstring> texts;
-    std::unordered_map<std::wstring, float> numbers;
-    std::unordered_map<std::wstring, uint32_t> colours;
-    std::unordered_map<std::wstring, Utility::PointF> points;
-    std::unordered_map<std::wstring, UiSize> sizes;
-    std::unordered_map<std::wstring, bool> booleans;
+    std::unordered_set<std::wstring, NameHash, std::equal_to<>> names;
+    Table<std::wstring> texts;
+    Table<float> numbers;
+    Table<uint32_t> colours;
+    Table<Utility::PointF> points;
+    Table<UiSize> sizes;
+    Table<bool> booleans;
 };
 
 Tables& Constants()
@@ -31,7 +40,7 @@ template <class Map, class Value> bool Define(Map& table, const std::wstring& na
     return true;
 }
 
-template <class Map> const typename Map::mapped_type* Find(const Map& table, const std::wstring& name)
+template <class Map> const typename Map::mapped_type* Find(const Map& table, std::wstring_view name)
 {
     const auto at = table.find(name);
     return at == table.end() ? nullptr : &at->second;
@@ -69,18 +78,18 @@ bool DefineBooleanConstant(const std::wstring& name, bool value)
     return Define(Constants().booleans, name, value);
 }
 
-bool IsConstantDefined(const std::wstring& name)
+bool IsConstantDefined(std::wstring_view name)
 {
-    return Constants().names.count(name) != 0;
+    return Constants().names.find(name) != Constants().names.end();
 }
 
-std::pair<bool, std::wstring> GetConstantText(const std::wstring& name)
+std::pair<bool, std::wstring> GetConstantText(std::wstring_view name)
 {
     const std::wstring* text = Find(Constants().texts, name);
     return text ? std::pair<bool, std::wstring>{true, *text} : std::pair<bool, std::wstring>{false, {}};
 }
 
-std::pair<bool, int16_t> GetConstantInt16(const std::wstring& name)
+std::pair<bool, int16_t> GetConstantInt16(std::wstring_view name)
 {
     const float* number = FindNumberConstant(name);
     if (!number) return {false, 0};
@@ -90,33 +99,33 @@ std::pair<bool, int16_t> GetConstantInt16(const std::wstring& name)
     return {true, static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)))};
 }
 
-std::pair<bool, uint32_t> GetConstantColour(const std::wstring& name)
+std::pair<bool, uint32_t> GetConstantColour(std::wstring_view name)
 {
     const uint32_t* colour = FindColourConstant(name);
     return colour ? std::pair<bool, uint32_t>{true, *colour} : std::pair<bool, uint32_t>{false, 0};
 }
 
-const float* FindNumberConstant(const std::wstring& name)
+const float* FindNumberConstant(std::wstring_view name)
 {
     return Find(Constants().numbers, name);
 }
 
-const uint32_t* FindColourConstant(const std::wstring& name)
+const uint32_t* FindColourConstant(std::wstring_view name)
 {
     return Find(Constants().colours, name);
 }
 
-const Utility::PointF* FindPointConstant(const std::wstring& name)
+const Utility::PointF* FindPointConstant(std::wstring_view name)
 {
     return Find(Constants().points, name);
 }
 
-const UiSize* FindSizeConstant(const std::wstring& name)
+const UiSize* FindSizeConstant(std::wstring_view name)
 {
     return Find(Constants().sizes, name);
 }
 
-const bool* FindBooleanConstant(const std::wstring& name)
+const bool* FindBooleanConstant(std::wstring_view name)
 {
     return Find(Constants().booleans, name);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace UI {
@@ -26,20 +27,20 @@ bool DefineSizeConstant(const std::wstring& name, float width, float height);
 bool DefineBooleanConstant(const std::wstring& name, bool value);
 
 // Whether a name is defined, whatever its kind.
-bool IsConstantDefined(const std::wstring& name);
+bool IsConstantDefined(std::wstring_view name);
 
 // (found, value); a missing constant gives (false, empty or 0).
-std::pair<bool, std::wstring> GetConstantText(const std::wstring& name);
+std::pair<bool, std::wstring> GetConstantText(std::wstring_view name);
 // The number truncated toward zero to 32 bits, of which the low 16 bits are kept.
-std::pair<bool, int16_t> GetConstantInt16(const std::wstring& name);
-std::pair<bool, uint32_t> GetConstantColour(const std::wstring& name);
+std::pair<bool, int16_t> GetConstantInt16(std::wstring_view name);
+std::pair<bool, uint32_t> GetConstantColour(std::wstring_view name);
 
 // The entry of a kind, or null.
-const float* FindNumberConstant(const std::wstring& name);
-const uint32_t* FindColourConstant(const std::wstring& name);
-const Utility::PointF* FindPointConstant(const std::wstring& name);
-const UiSize* FindSizeConstant(const std::wstring& name);
-const bool* FindBooleanConstant(const std::wstring& name);
+const float* FindNumberConstant(std::wstring_view name);
+const uint32_t* FindColourConstant(std::wstring_view name);
+const Utility::PointF* FindPointConstant(std::wstring_view name);
+const UiSize* FindSizeConstant(std::wstring_view name);
+const bool* FindBooleanConstant(std::wstring_view name);
 
 // Empties all seven tables at once.
 void ClearUiConstants();

@@ -12,6 +12,12 @@ namespace Text = Platform::Text;
 void RichTextLayout::FreeSegments()
 {
     for (MarkupRun& run : runs_) Text::FreeShapingCache(&run.cache);
+    SpareSegments();
+}
+
+void RichTextLayout::SpareSegments()
+{
+    spare_.insert(spare_.end(), std::make_move_iterator(segments_.begin()), std::make_move_iterator(segments_.end()));
     segments_.clear();
 }
 
@@ -45,7 +51,7 @@ bool RichTextLayout::Itemize(std::wstring_view text)
 
 void RichTextLayout::BuildSegments(std::wstring_view text, const Text::ScriptItem* items, int32_t itemCount)
 {
-    segments_.clear();
+    SpareSegments();
     segments_.reserve(size_t(std::max(itemCount, 0)));
     for (size_t r = 0; r < runs_.size(); ++r) {
         const uint64_t runStart = runs_[r].start, runEnd = runStart + runs_[r].length;
@@ -54,6 +60,16 @@ void RichTextLayout::BuildSegments(std::wstring_view text, const Text::ScriptIte
             const uint64_t start = std::max(runStart, itemStart), end = std::min(runEnd, itemEnd);
             if (start >= end || end > text.size()) continue;
             ShapedSegment segment;
+            if (!spare_.empty()) {
+                segment = std::move(spare_.back());
+                spare_.pop_back();
+                segment.width = 0;
+                segment.glyphCount = 0;
+                segment.glyphs.clear();
+                segment.advances.clear();
+                segment.visual.clear();
+                segment.offsets.clear();
+            }
             segment.analysis = items[k].analysis;
             segment.run = uint32_t(r);
             segment.start = uint32_t(start);

@@ -88,9 +88,15 @@ public:
 
 private:
     void FreeSegments();
+    // Moves the segments to the spares.
+    void SpareSegments();
 
     std::vector<MarkupRun> runs_;
     std::vector<ShapedSegment> segments_;
+    // Segments no longer used, their arrays kept: a label laying its text out again, or a
+    // layout serving paragraph after paragraph, takes them up in place of new arrays for
+    // every segment.
+    std::vector<ShapedSegment> spare_;
 };
 
 }  // namespace UI

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <numbers>
 
 using namespace Renderer;
 using Platform::D3DXVECTOR3;
@@ -59,6 +60,23 @@ TEST(CellDrawRecords, TransformPlacesMirrorsAndLiftsTheTile)
         EXPECT_EQ(record.cullMode.state, 22u);
         EXPECT_EQ(record.cullMode.value, c.cull);
         EXPECT_EQ(record.tangentSign.value, c.tangent);
+    }
+    // Every orientation gives, to the bit, the product of its steps about the centre.
+    for (uint32_t orientation = 0; orientation < 8; ++orientation) {
+        Platform::D3DXMATRIX m, step;
+        Platform::D3DXMatrixTranslation(&m, -125.0f, -125.0f, 0.0f);
+        if (orientation >= 4) {
+            Platform::D3DXMatrixScaling(&step, -1.0f, 1.0f, 1.0f);
+            Platform::D3DXMatrixMultiply(&m, &m, &step);
+        }
+        Platform::D3DXMatrixRotationZ(&step, static_cast<float>(orientation % 4) * std::numbers::pi_v<float> / 2.0f);
+        Platform::D3DXMatrixMultiply(&m, &m, &step);
+        Platform::D3DXMatrixTranslation(&step, 125.0f + 250.0f * 7, 125.0f + 250.0f * 9,
+                                        -3.0f * (static_cast<float>(Terrain::CurrentStoreyHeight) * 7.8125f));
+        Platform::D3DXMatrixMultiply(&m, &m, &step);
+        CellDrawRecord record;
+        record.SetTransform(orientation, 7, 9, 3);
+        EXPECT_EQ(std::memcmp(&record.worldTransform.value, &m, sizeof m), 0) << orientation;
     }
     // The storey height of the area sets the height step.
     const uint32_t saved = Terrain::CurrentStoreyHeight;
@@ -409,4 +427,27 @@ TEST_F(CellAttach, AssignmentTakesTheCellButNotItsDrawing)
     ASSERT_EQ(target.drawCalls.size(), 2u);
     EXPECT_EQ(target.drawCalls[1].get(), targetCall);
     EXPECT_EQ(target.scene, nullptr);
+}
+
+// The client tile map attaches and detaches its records through the walk that loads the
+// next records ahead: it must reach each record once, in order, whatever the count.
+TEST(CellDrawRecords, TheWalkVisitsEveryRecordOnceInOrder)
+{
+    for (const size_t count : {0u, 1u, 5u, 40u}) {
+        SCOPED_TRACE(count);
+        std::vector<CellDrawRecord> records(count);
+        std::vector<const CellDrawRecord*> visited;
+        WalkCellRecords(records, [&](CellDrawRecord& record) { visited.push_back(&record); });
+        ASSERT_EQ(visited.size(), count);
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ(visited[i], &records[i]);
+
+        // Owners as the tile map keeps them; empty cells are skipped.
+        std::vector<std::unique_ptr<CellDrawRecord>> owners(count);
+        std::vector<const CellDrawRecord*> expected;
+        for (size_t i = 0; i < count; ++i)
+            if (i % 3 != 1) expected.push_back((owners[i] = std::make_unique<CellDrawRecord>()).get());
+        visited.clear();
+        WalkCellRecords(owners, [&](CellDrawRecord& record) { visited.push_back(&record); });
+        EXPECT_EQ(visited, expected);
+    }
 }
