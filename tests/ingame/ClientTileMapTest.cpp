@@ -317,7 +317,9 @@ TEST_F(SampleAreaDrawing, GroundCoverStandsOnTilesWithAGrassCornerAndFollowsTheG
             bool any = false;
             for (int32_t cy = gy * 3; cy <= gy * 3 + 3; ++cy)
                 for (int32_t cx = gx * 3; cx <= gx * 3 + 3; ++cx) any = any || map.DoodadLayerAt(cx, cy);
-            if (!any) EXPECT_EQ(map.Doodads().Placed().count({gx, gy}), 0u) << gx << ", " << gy;
+            if (!any) {
+                EXPECT_EQ(map.Doodads().Placed().count({gx, gy}), 0u) << gx << ", " << gy;
+            }
         }
     // Every draw call in the tree is the map's: its cells' and its ground cover's.
     EXPECT_EQ(NodesIn(tree), DrawCallsOf(map));
