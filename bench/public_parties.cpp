@@ -204,11 +204,9 @@ void PlainLabelsTakeNewDescriptions(benchmark::State& state)
     auto* frame = new UI::Frame();
     stage.root->GetRootFrame()->Children().Append(frame);
     std::vector<UI::Label*> labels;
-    for (int i = 0; i < kParties; ++i) labels.push_back(UI::AppendNew<UI::Label>(*frame));
-    for (UI::Label* label : labels) {
-        label->SetFont(UI::WindowFont(L"$fontName", L"$globalFontSizeNormal"));
-        label->SetAutoSize(false, true);
-        label->SetWidth(600.0f);
+    for (int i = 0; i < kParties; ++i) {
+        labels.push_back(DescriptionLabel());
+        frame->Children().Append(labels.back());
     }
     int round = 0;
     for (auto _ : state) {
