@@ -1,5 +1,5 @@
-// Decal geometry: the ground triangles under a decal's square, clipped by edge and
-// centre tests and written with the decal's texture coordinates.
+// Decal geometry: the ground triangles under a decal's square, found by edge and centre
+// tests, cut to the square and written with the decal's texture coordinates.
 #include "Mesh/DecalBatch.h"
 
 #include "Mesh/MeshFiles.h"
@@ -94,8 +94,68 @@ bool OriginInTriangle(const D3DXVECTOR2& a, const D3DXVECTOR2& b, const D3DXVECT
 
 namespace {
 
-// Takes each triangle of the piece that the square touches, while there is room.
-void ClipTriangles(const GroundPiece& piece, const Projection& p, uint8_t*& out, uint32_t& vertexCount, bool& took)
+// A corner of a ground triangle clipped to a decal's square: where it stands and where
+// it falls in the decal's u, v.
+struct ClipCorner {
+    D3DXVECTOR3 world;
+    D3DXVECTOR2 local;
+};
+
+// A triangle cut by the four sides of a square keeps at most seven corners (each side
+// adds one); the arrays leave room for what rounding might add and are never passed.
+constexpr size_t kClipCorners = 16;
+
+// Keeps the part of the polygon where sign × coordinate `axis` of u, v is at most t,
+// the corners made on the side exactly on it. Returns the corners kept.
+size_t ClipToSide(const ClipCorner* in, size_t count, ClipCorner* out, int axis, float sign, float t)
+{
+    const auto distance = [&](const ClipCorner& c) { return t - sign * (axis == 0 ? c.local.x : c.local.y); };
+    size_t kept = 0;
+    for (size_t i = 0; i < count && kept + 2 <= kClipCorners; ++i) {
+        const ClipCorner& a = in[i];
+        const ClipCorner& b = in[(i + 1) % count];
+        const float da = distance(a), db = distance(b);
+        if (da >= 0) out[kept++] = a;
+        if ((da >= 0) != (db >= 0)) {
+            // Position and u, v are affine over the flat triangle, so what lies between
+            // two corners is their mix.
+            const float k = da / (da - db);
+            ClipCorner& c = out[kept++];
+            c.world = {a.world.x + (b.world.x - a.world.x) * k, a.world.y + (b.world.y - a.world.y) * k,
+                       a.world.z + (b.world.z - a.world.z) * k};
+            c.local = {a.local.x + (b.local.x - a.local.x) * k, a.local.y + (b.local.y - a.local.y) * k};
+            (axis == 0 ? c.local.x : c.local.y) = sign * t;
+        }
+    }
+    return kept;
+}
+
+// The triangle's part inside the square |u|, |v| <= t, in order round it; fewer than
+// three corners when nothing of it is inside.
+size_t ClipToSquare(const ClipCorner (&triangle)[3], float t, ClipCorner (&out)[kClipCorners])
+{
+    ClipCorner other[kClipCorners];
+    std::copy(std::begin(triangle), std::end(triangle), out);
+    size_t count = 3;
+    count = ClipToSide(out, count, other, 0, 1.0f, t);
+    count = ClipToSide(other, count, out, 0, -1.0f, t);
+    count = ClipToSide(out, count, other, 1, 1.0f, t);
+    count = ClipToSide(other, count, out, 1, -1.0f, t);
+    return count;
+}
+
+// What a decal has put into its batch so far.
+struct DecalFill {
+    uint8_t* out;
+    uint32_t vertexCount;
+    uint32_t triangles;  // ground triangles taken
+    bool overflowed = false;
+    Renderer::BoundingBox box = EmptyBox();
+};
+
+// Takes each triangle of the piece that the square touches and writes its part inside
+// the square; stops, marking the fill overflowed, at a triangle that does not fit.
+void ClipTriangles(const GroundPiece& piece, const Projection& p, DecalFill& fill)
 {
     if (piece.indices == nullptr || piece.stride < 12) return;
     const D3DBUFFER_DESC& vertexDesc = piece.vertices->Desc();
@@ -111,9 +171,10 @@ void ClipTriangles(const GroundPiece& piece, const Projection& p, uint8_t*& out,
     const auto* vertices = static_cast<const uint8_t*>(vertexData);
     const auto* indices = static_cast<const uint8_t*>(indexData);
     const uint32_t triangles = indexDesc.Size / indexSize / 3;
-    for (uint32_t t = 0; t < triangles && vertexCount < kDecalCapacity; ++t) {
-        D3DXVECTOR3 world[3];
-        D3DXVECTOR2 local[3];
+    const float width = p.rect.right - p.rect.left;
+    const float height = p.rect.bottom - p.rect.top;
+    for (uint32_t t = 0; t < triangles; ++t) {
+        ClipCorner corners[3];
         bool inside = true;
         for (int k = 0; k < 3; ++k) {
             const uint8_t* at = indices + (size_t(t) * 3 + size_t(k)) * indexSize;
@@ -124,26 +185,42 @@ void ClipTriangles(const GroundPiece& piece, const Projection& p, uint8_t*& out,
                 inside = false;
                 break;
             }
-            std::memcpy(&world[k], vertices + size_t(index) * piece.stride, 12);
-            D3DXVec3TransformCoord(&world[k], &world[k], &piece.world);
-            local[k] = p.Project(world[k]);
+            std::memcpy(&corners[k].world, vertices + size_t(index) * piece.stride, 12);
+            D3DXVec3TransformCoord(&corners[k].world, &corners[k].world, &piece.world);
+            corners[k].local = p.Project(corners[k].world);
         }
         if (!inside) continue;
-        const bool taken = SegmentMeetsSquare(p.size, local[0], local[1]) ||
-                           SegmentMeetsSquare(p.size, local[1], local[2]) ||
-                           SegmentMeetsSquare(p.size, local[2], local[0]) ||
-                           OriginInTriangle(local[0], local[1], local[2]);
+        const bool taken = SegmentMeetsSquare(p.size, corners[0].local, corners[1].local) ||
+                           SegmentMeetsSquare(p.size, corners[1].local, corners[2].local) ||
+                           SegmentMeetsSquare(p.size, corners[2].local, corners[0].local) ||
+                           OriginInTriangle(corners[0].local, corners[1].local, corners[2].local);
         if (!taken) continue;
-        took = true;
-        const float width = p.rect.right - p.rect.left;
-        const float height = p.rect.bottom - p.rect.top;
-        for (int k = 0; k < 3; ++k) {
-            PutFloats(out, {world[k].x, world[k].y, world[k].z, p.tangent.x, p.tangent.y, p.tangent.z, p.f,
-                            (local[k].x / (2 * p.size) + 0.5f) * width + p.rect.left,
-                            (local[k].y / (2 * p.size) + 0.5f) * height + p.rect.top, p.rect.left, p.rect.top,
-                            p.rect.right, p.rect.bottom, p.buildTime, p.fadeInTime});
+        // Only the part inside the square is written, not the whole triangle: the pixel
+        // shader would discard the rest, but only after shading it, and a ground
+        // triangle is often many times a decal's size. The pixels drawn are the same.
+        ClipCorner polygon[kClipCorners];
+        const size_t count = ClipToSquare(corners, p.size, polygon);
+        const uint32_t pieces = count >= 3 ? uint32_t(count - 2) : 0;
+        if (fill.triangles == kDecalTriangleCapacity || fill.vertexCount + pieces * 3 > kDecalCapacity) {
+            fill.overflowed = true;
+            break;
         }
-        vertexCount += 3;
+        ++fill.triangles;
+        // A fan from the first corner; the polygon is convex.
+        for (uint32_t k = 0; k < pieces; ++k) {
+            for (const ClipCorner* c : {&polygon[0], &polygon[k + 1], &polygon[k + 2]}) {
+                PutFloats(fill.out, {c->world.x, c->world.y, c->world.z, p.tangent.x, p.tangent.y, p.tangent.z, p.f,
+                                     (c->local.x / (2 * p.size) + 0.5f) * width + p.rect.left,
+                                     (c->local.y / (2 * p.size) + 0.5f) * height + p.rect.top, p.rect.left,
+                                     p.rect.top, p.rect.right, p.rect.bottom, p.buildTime, p.fadeInTime});
+                const float at[3] = {c->world.x, c->world.y, c->world.z};
+                for (size_t axis = 0; axis < 3; ++axis) {
+                    fill.box.values[axis] = std::min(fill.box.values[axis], at[axis]);
+                    fill.box.values[axis + 3] = std::max(fill.box.values[axis + 3], at[axis]);
+                }
+            }
+        }
+        fill.vertexCount += pieces * 3;
     }
     piece.indices->Unlock();
     piece.vertices->Unlock();
@@ -170,6 +247,8 @@ void DecalBatch::Reset()
     drawCall.reset();
     tree = nullptr;
     vertexCount_ = 0;
+    triangles_ = 0;
+    full_ = false;
     range.indexCount = range.primitiveCount = 0;
     vertexParameter.vertexCount = 0;
     bounds_ = EmptyBox();
@@ -179,7 +258,7 @@ void DecalBatch::Reset()
 
 void DecalBatch::AddDecal(const Decal& decal)
 {
-    if (vertexCount_ >= kDecalCapacity) return;
+    if (full_ || triangles_ == kDecalTriangleCapacity) return;
     // A decal without a rectangle has nothing to draw.
     if (decal.rects == nullptr || decal.rects->empty()) return;
     // Nor has a decal whose place or size is no number.
@@ -212,22 +291,28 @@ void DecalBatch::AddDecal(const Decal& decal)
                                                (kDecalCapacity - vertexCount_) * kDecalVertexSize, &locked,
                                                vertexCount_ == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE);
     if (result != D3D_OK) throw std::runtime_error("Failed to lock buffer " + Resource::DescribeD3DResult(result));
-    auto* out = static_cast<uint8_t*>(locked);
-    for (int64_t cy = y0; cy <= y1; ++cy) {
-        for (int64_t cx = x0; cx <= x1; ++cx) {
+    DecalFill fill{static_cast<uint8_t*>(locked), vertexCount_, triangles_};
+    for (int64_t cy = y0; cy <= y1 && !fill.overflowed; ++cy) {
+        for (int64_t cx = x0; cx <= x1 && !fill.overflowed; ++cx) {
             for (const GroundPiece& piece : ground_.Pieces(int32_t(cx), int32_t(cy))) {
                 if (piece.vertices == nullptr) continue;
-                bool took = false;
-                ClipTriangles(piece, p, out, vertexCount_, took);
-                if (!took) continue;
-                // The piece's box already stands where the piece does (rotation and
-                // all): moving it again would box the batch away from its triangles,
-                // and the draw call would be culled where the decals are in view.
-                for (size_t k = 0; k < 3; ++k) {
-                    bounds_.values[k] = std::min(bounds_.values[k], piece.box.values[k]);
-                    bounds_.values[k + 3] = std::max(bounds_.values[k + 3], piece.box.values[k + 3]);
-                }
+                ClipTriangles(piece, p, fill);
+                if (fill.overflowed) break;
             }
+        }
+    }
+    // A decal goes in whole or not at all: one cut where the batch ran out would show
+    // as a square missing some of its pieces. The batch takes no more decals after it.
+    if (fill.overflowed) {
+        full_ = true;
+    } else {
+        vertexCount_ = fill.vertexCount;
+        triangles_ = fill.triangles;
+        // The box of what was written: the pieces lie inside the square, so the ground
+        // meshes' own boxes would be far larger than what is drawn.
+        for (size_t k = 0; k < 3; ++k) {
+            bounds_.values[k] = std::min(bounds_.values[k], fill.box.values[k]);
+            bounds_.values[k + 3] = std::max(bounds_.values[k + 3], fill.box.values[k + 3]);
         }
     }
     range.indexCount = vertexCount_;

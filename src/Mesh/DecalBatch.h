@@ -1,6 +1,7 @@
 // Ground decals: textured squares projected straight down onto the area's ground
-// meshes. Every ground triangle a decal's square touches is copied, with the decal's
-// texture coordinates, into a batch's dynamic buffer of 600 vertices (200 triangles).
+// meshes. Every ground triangle a decal's square touches is cut to the square and
+// written, with the decal's texture coordinates, into a batch's dynamic buffer; a batch
+// takes 200 ground triangles.
 #pragma once
 
 #include "Resource/ResourceManager.h"
@@ -42,8 +43,6 @@ struct GroundPiece {
     Platform::IDirect3DVertexBuffer9* vertices = nullptr;
     Platform::IDirect3DIndexBuffer9* indices = nullptr;
     uint32_t stride = 0;
-    // In world space: the piece's own box through its world matrix.
-    Renderer::BoundingBox box;
 };
 
 // The ground meshes by cells of 250 units (the map's tiles).
@@ -58,11 +57,16 @@ public:
 };
 
 constexpr uint32_t kDecalVertexSize = 60;
-constexpr uint32_t kDecalCapacity = 600;
+// Ground triangles a batch takes; later decals add nothing.
+constexpr uint32_t kDecalTriangleCapacity = 200;
+// A triangle cut to a square keeps at most seven corners: five triangles of a fan.
+constexpr uint32_t kDecalPiecesPerTriangle = 5;
+// Vertices of a batch's buffer and of the grid's shared index buffer.
+constexpr uint32_t kDecalCapacity = kDecalTriangleCapacity * kDecalPiecesPerTriangle * 3;
 
 class DecalBatch {
 public:
-    // A write-only dynamic buffer of 600 vertices in the default pool; Resource::D3DError
+    // A write-only dynamic buffer of kDecalCapacity vertices in the default pool; Resource::D3DError
     // when the device refuses it.
     DecalBatch(Platform::Device& device, const GroundGeometryProvider& ground,
                Platform::IDirect3DIndexBuffer9* sharedIndices);
@@ -71,17 +75,23 @@ public:
     DecalBatch(const DecalBatch&) = delete;
     DecalBatch& operator=(const DecalBatch&) = delete;
 
-    // Appends the triangles the decal touches (nothing once full). The rectangle is
-    // drawn with RandomBelow; the build time comes from the time source, 0 without one.
+    // Appends the parts inside the decal's square of the triangles it touches, all of
+    // them or, when they would pass the batch's triangles, none; the batch is full from
+    // then on and takes no more decals. The rectangle is drawn with RandomBelow; the
+    // build time comes from the time source, 0 without one.
     void AddDecal(const Decal& decal);
     // Back to empty: no draw call, no vertices, no time source, no tree, no material,
-    // bounds empty.
+    // bounds empty, not full.
     void Reset();
     // The decal draw call over the range and vertices with the material, boxed by the
     // bounds, blended by the material's effective mode, in the tree when there is one.
     void CreateDrawCall();
 
     uint32_t VertexCount() const { return vertexCount_; }
+    // Ground triangles taken, whose parts the vertices are.
+    uint32_t Triangles() const { return triangles_; }
+    bool Full() const { return full_ || triangles_ == kDecalTriangleCapacity; }
+    // The box of the vertices written.
     const Renderer::BoundingBox& Bounds() const { return bounds_; }
     Platform::IDirect3DVertexBuffer9* Buffer() const { return vertexBuffer_.Get(); }
 
@@ -97,6 +107,8 @@ private:
     const GroundGeometryProvider& ground_;
     Platform::ComPtr<Platform::IDirect3DVertexBuffer9> vertexBuffer_;
     uint32_t vertexCount_ = 0;
+    uint32_t triangles_ = 0;
+    bool full_ = false;
     Renderer::BoundingBox bounds_;
 };
 

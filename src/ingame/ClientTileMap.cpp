@@ -411,7 +411,6 @@ std::span<const Mesh::GroundPiece> ClientTileMap::Pieces(int32_t cellX, int32_t 
     piece_.vertices = mesh.groundVertices.vertexBuffer;
     piece_.indices = mesh.groundIndices.indexBuffer;
     piece_.stride = Mesh::kGroundVertexFormats[std::clamp(mesh.groundVertexFormat, 0, 3)].vertexSize;
-    piece_.box = Renderer::TransformBox(mesh.box, piece_.world);
     return {&piece_, 1};
 }
 

@@ -415,3 +415,36 @@ TEST_F(SampleAreaDrawing, DecalBatchesAreBoxedWhereTheirTrianglesLie)
     EXPECT_EQ(outside, 0u) << first;
     map.Deactivate();
 }
+
+// Each decal's ground is cut to its square: over the sample area's ground (no decal
+// there hangs over the map's edge or a gap), a batch's pieces cover its decals' squares
+// exactly once, neither a ground triangle whole nor a piece twice, and no batch fills.
+TEST_F(SampleAreaDrawing, DecalPiecesCoverTheirSquaresOnce)
+{
+    InGame::ClientTileMap& map = Load(L"SampleDungeon", 7);
+    Renderer::Scene scene;
+    Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, 20000.0f, 20000.0f);
+    Attach(map, tree, scene);
+    const Renderer::DecalGrid& decals = map.Decals();
+    size_t batches = 0;
+    for (int32_t cell = 0; cell < decals.Width() * decals.Height(); ++cell)
+        for (const Mesh::DecalGroup& group : decals.Cell(cell)) {
+            if (!group.batch) continue;
+            const Mesh::DecalBatch& batch = *group.batch;
+            ++batches;
+            EXPECT_FALSE(batch.Full());
+            double squares = 0, pieces = 0;
+            for (const Mesh::Decal& decal : group.decals) squares += 4.0 * decal.size * decal.size;
+            const std::span<const uint8_t> bytes = batch.Buffer()->Bytes();
+            for (uint32_t v = 0; v < batch.VertexCount(); v += 3) {
+                float p[3][3];
+                for (uint32_t k = 0; k < 3; ++k)
+                    std::memcpy(p[k], bytes.data() + size_t(v + k) * Mesh::kDecalVertexSize, sizeof p[k]);
+                pieces += 0.5 * std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) -
+                                          (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
+            }
+            EXPECT_NEAR(pieces / squares, 1.0, 1e-3) << "cell " << cell;
+        }
+    EXPECT_GT(batches, 10u);
+    map.Deactivate();
+}
