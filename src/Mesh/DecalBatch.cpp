@@ -116,7 +116,8 @@ size_t ClipToSide(const ClipCorner* in, size_t count, ClipCorner* out, int axis,
         const ClipCorner& b = in[(i + 1) % count];
         const float da = distance(a), db = distance(b);
         if (da >= 0) out[kept++] = a;
-        if ((da >= 0) != (db >= 0)) {
+        // A corner on the side is its own crossing: no second corner where it stands.
+        if ((da > 0 && db < 0) || (da < 0 && db > 0)) {
             // Position and u, v are affine over the flat triangle, so what lies between
             // two corners is their mix.
             const float k = da / (da - db);

@@ -13,7 +13,8 @@ using namespace Renderer;
 
 namespace {
 
-// Ground with one triangle under every cell that asks, so batches fill.
+// Ground with one triangle under every cell that asks, so batches fill: each decal's
+// square is cut from it.
 class FlatGround : public Mesh::GroundGeometryProvider {
 public:
     explicit FlatGround(Platform::Device& device)
@@ -116,7 +117,8 @@ TEST(DecalGrids, BatchesFollowTheWindowAndAreReused)
     const auto& cell0 = grid.Cell(0);
     ASSERT_EQ(cell0.size(), 1u);
     ASSERT_TRUE(cell0[0].batch);
-    EXPECT_EQ(cell0[0].batch->VertexCount(), 3u);
+    EXPECT_EQ(cell0[0].batch->Triangles(), 1u);
+    EXPECT_EQ(cell0[0].batch->VertexCount(), 6u);  // the square: the part of the triangle under it
     EXPECT_EQ(cell0[0].batch->timeSource, &now);
 
     // A new material inside the window gets its batch at once; outside it waits.
@@ -130,7 +132,7 @@ TEST(DecalGrids, BatchesFollowTheWindowAndAreReused)
     EXPECT_FALSE(grid.Cell(0)[0].batch);
     EXPECT_FALSE(grid.Cell(inside)[0].batch);
     ASSERT_TRUE(grid.Cell(outside)[0].batch);
-    EXPECT_EQ(grid.Cell(outside)[0].batch->VertexCount(), 3u);
+    EXPECT_EQ(grid.Cell(outside)[0].batch->VertexCount(), 6u);
     EXPECT_EQ(grid.PooledBatches(), 1u);
 
     grid.Detach();
@@ -192,6 +194,6 @@ TEST_F(DecalDrawing, BatchesDrawThroughDecalDrawCallsInTheTree)
     EXPECT_TRUE(decalMaterial.users.empty());
     grid.Attach(f.device, &now);
     ASSERT_TRUE(grid.Cell(0)[0].batch);
-    EXPECT_EQ(grid.Cell(0)[0].batch->VertexCount(), 3u);
+    EXPECT_EQ(grid.Cell(0)[0].batch->VertexCount(), 6u);
     EXPECT_FALSE(grid.Cell(0)[0].batch->drawCall);
 }
