@@ -213,6 +213,8 @@ protected:
         map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
     }
 
+    template <class Each> void ForEachDecalBatch(Each each);
+
     static std::set<const Renderer::CullingNode*> NodesIn(const Renderer::CullingQuadtree& tree)
     {
         std::set<const Renderer::CullingNode*> nodes;
@@ -382,38 +384,56 @@ TEST_F(SampleAreaDrawing, AnotherAreaReleasesEveryDrawCallOfTheLast)
     map.Deactivate();
 }
 
-// A decal batch is culled by its box, so the box must hold every triangle it draws:
-// else a decal in view is left out while one whose box strays into view is drawn.
-TEST_F(SampleAreaDrawing, DecalBatchesAreBoxedWhereTheirTrianglesLie)
+namespace {
+
+// A decal vertex's position.
+std::array<float, 3> DecalVertexAt(const Mesh::DecalBatch& batch, uint32_t vertex)
+{
+    std::array<float, 3> at;
+    std::memcpy(at.data(), batch.Buffer()->Bytes().data() + size_t(vertex) * Mesh::kDecalVertexSize, sizeof at);
+    return at;
+}
+
+}  // namespace
+
+// Calls `each` (cell, group) on every decal group of the sample dungeon at seed 7 that
+// has a batch, the map attached with the player in the middle.
+template <class Each> void SampleAreaDrawing::ForEachDecalBatch(Each each)
 {
     InGame::ClientTileMap& map = Load(L"SampleDungeon", 7);
     Renderer::Scene scene;
     Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, 20000.0f, 20000.0f);
     Attach(map, tree, scene);
     const Renderer::DecalGrid& decals = map.Decals();
+    for (int32_t cell = 0; cell < decals.Width() * decals.Height(); ++cell)
+        for (const Mesh::DecalGroup& group : decals.Cell(cell))
+            if (group.batch) each(cell, group);
+    map.Deactivate();
+}
+
+// A decal batch is culled by its box, so the box must hold every triangle it draws:
+// else a decal in view is left out while one whose box strays into view is drawn.
+TEST_F(SampleAreaDrawing, DecalBatchesAreBoxedWhereTheirTrianglesLie)
+{
     size_t vertices = 0, outside = 0;
     std::string first;
-    for (int32_t cell = 0; cell < decals.Width() * decals.Height(); ++cell)
-        for (const Mesh::DecalGroup& group : decals.Cell(cell)) {
-            if (!group.batch || !group.batch->drawCall) continue;
-            const Mesh::DecalBatch& batch = *group.batch;
-            const auto& box = batch.drawCall->box.values;
-            const std::span<const uint8_t> bytes = batch.Buffer()->Bytes();
-            for (uint32_t v = 0; v < batch.VertexCount(); ++v, ++vertices) {
-                float at[3];
-                std::memcpy(at, bytes.data() + size_t(v) * Mesh::kDecalVertexSize, sizeof at);
-                bool in = true;
-                for (size_t k = 0; k < 3; ++k) in = in && at[k] >= box[k] - 0.01f && at[k] <= box[k + 3] + 0.01f;
-                if (in) continue;
-                if (outside++ == 0)
-                    first = "cell " + std::to_string(cell) + ": (" + std::to_string(at[0]) + ", " +
-                            std::to_string(at[1]) + ") outside x " + std::to_string(box[0]) + ".." +
-                            std::to_string(box[3]) + ", y " + std::to_string(box[1]) + ".." + std::to_string(box[4]);
-            }
+    ForEachDecalBatch([&](int32_t cell, const Mesh::DecalGroup& group) {
+        if (!group.batch->drawCall) return;
+        const Mesh::DecalBatch& batch = *group.batch;
+        const auto& box = batch.drawCall->box.values;
+        for (uint32_t v = 0; v < batch.VertexCount(); ++v, ++vertices) {
+            const std::array<float, 3> at = DecalVertexAt(batch, v);
+            bool in = true;
+            for (size_t k = 0; k < 3; ++k) in = in && at[k] >= box[k] - 0.01f && at[k] <= box[k + 3] + 0.01f;
+            if (in) continue;
+            if (outside++ == 0)
+                first = "cell " + std::to_string(cell) + ": (" + std::to_string(at[0]) + ", " +
+                        std::to_string(at[1]) + ") outside x " + std::to_string(box[0]) + ".." +
+                        std::to_string(box[3]) + ", y " + std::to_string(box[1]) + ".." + std::to_string(box[4]);
         }
+    });
     EXPECT_GT(vertices, 0u);
     EXPECT_EQ(outside, 0u) << first;
-    map.Deactivate();
 }
 
 // Each decal's ground is cut to its square: over the sample area's ground (no decal
@@ -421,30 +441,20 @@ TEST_F(SampleAreaDrawing, DecalBatchesAreBoxedWhereTheirTrianglesLie)
 // exactly once, neither a ground triangle whole nor a piece twice, and no batch fills.
 TEST_F(SampleAreaDrawing, DecalPiecesCoverTheirSquaresOnce)
 {
-    InGame::ClientTileMap& map = Load(L"SampleDungeon", 7);
-    Renderer::Scene scene;
-    Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, 20000.0f, 20000.0f);
-    Attach(map, tree, scene);
-    const Renderer::DecalGrid& decals = map.Decals();
     size_t batches = 0;
-    for (int32_t cell = 0; cell < decals.Width() * decals.Height(); ++cell)
-        for (const Mesh::DecalGroup& group : decals.Cell(cell)) {
-            if (!group.batch) continue;
-            const Mesh::DecalBatch& batch = *group.batch;
-            ++batches;
-            EXPECT_FALSE(batch.Full());
-            double squares = 0, pieces = 0;
-            for (const Mesh::Decal& decal : group.decals) squares += 4.0 * decal.size * decal.size;
-            const std::span<const uint8_t> bytes = batch.Buffer()->Bytes();
-            for (uint32_t v = 0; v < batch.VertexCount(); v += 3) {
-                float p[3][3];
-                for (uint32_t k = 0; k < 3; ++k)
-                    std::memcpy(p[k], bytes.data() + size_t(v + k) * Mesh::kDecalVertexSize, sizeof p[k]);
-                pieces += 0.5 * std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) -
-                                          (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
-            }
-            EXPECT_NEAR(pieces / squares, 1.0, 1e-3) << "cell " << cell;
+    ForEachDecalBatch([&](int32_t cell, const Mesh::DecalGroup& group) {
+        const Mesh::DecalBatch& batch = *group.batch;
+        ++batches;
+        EXPECT_FALSE(batch.Full());
+        double squares = 0, pieces = 0;
+        for (const Mesh::Decal& decal : group.decals) squares += 4.0 * decal.size * decal.size;
+        for (uint32_t v = 0; v < batch.VertexCount(); v += 3) {
+            const std::array<float, 3> p[3] = {DecalVertexAt(batch, v), DecalVertexAt(batch, v + 1),
+                                               DecalVertexAt(batch, v + 2)};
+            pieces += 0.5 * std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) -
+                                      (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
         }
+        EXPECT_NEAR(pieces / squares, 1.0, 1e-3) << "cell " << cell;
+    });
     EXPECT_GT(batches, 10u);
-    map.Deactivate();
 }
