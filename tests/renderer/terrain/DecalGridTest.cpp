@@ -114,6 +114,13 @@ TEST(DecalGrids, BatchesFollowTheWindowAndAreReused)
     const float now = 3.0f;
     grid.Attach(f.device, &now);
     ASSERT_NE(grid.SharedIndices(), nullptr);
+    // Every batch draws its vertices in order through the shared indices: they must reach
+    // the last vertex a full batch can hold.
+    EXPECT_EQ(grid.SharedIndices()->Desc().Size, Mesh::kDecalCapacity * 2);
+    const std::span<const uint8_t> indices = grid.SharedIndices()->Bytes();
+    uint16_t last = 0;
+    std::memcpy(&last, indices.data() + (Mesh::kDecalCapacity - 1) * 2, 2);
+    EXPECT_EQ(last, Mesh::kDecalCapacity - 1);
     const auto& cell0 = grid.Cell(0);
     ASSERT_EQ(cell0.size(), 1u);
     ASSERT_TRUE(cell0[0].batch);
