@@ -229,7 +229,9 @@ TEST(DecalGeometry, TrianglesAreCutToTheSquare)
             const Decal decal = At(0, 0, 10, c.angle, flip);
             batch.AddDecal(decal);
             const std::vector<Written> written = Vertices(batch);
-            if (c.vertices != 0) EXPECT_EQ(written.size(), c.vertices);
+            if (c.vertices != 0) {
+                EXPECT_EQ(written.size(), c.vertices);
+            }
             ASSERT_EQ(written.size() % 3, 0u);
             const float sn = std::sin(c.angle), cs = std::cos(c.angle), f = flip ? -1.0f : 1.0f;
             const auto& [a, b, t] = std::tie(c.triangle[0], c.triangle[1], c.triangle[2]);
