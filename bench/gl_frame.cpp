@@ -34,12 +34,14 @@
 #include "PlayStage.h"
 #include "WorkFolder.h"
 #include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -219,6 +221,14 @@ void BM_PlayFrame(benchmark::State& state)
             }
         }
         PrintPassTimes(size, passes, stage, plain);
+        // The frame timed, for a person to look at: DKR_BENCH_PICTURES=DIR keeps it there.
+        if (const char* pictures = std::getenv("DKR_BENCH_PICTURES")) {
+            stage.Frame();
+            const std::filesystem::path file = std::filesystem::path(pictures) /
+                                               ("gl-frame-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+            if (Platform::Failed(Renderer::SaveBackBuffer(stage.GetDevice(), file.wstring())))
+                throw std::runtime_error("the frame could not be saved to " + file.string());
+        }
         const double playP50 = Bench::Percentile(wall[1], 0.5), plainP50 = Bench::Percentile(wall[0], 0.5);
         state.counters["passes"] = double(plain.Passes());
         state.counters["play_wall_p50_ms"] = playP50;

@@ -5,6 +5,8 @@
 #include "renderer/Wrappers.h"
 #include "shaders/EffectFile.h"
 
+#include <cmath>
+
 namespace Renderer {
 
 using namespace Platform;
@@ -57,6 +59,15 @@ std::array<D3DXVECTOR4, 8> PostProcessingPass::DownsampleOffsetsFor(uint32_t qua
             offsets[k++] = {(float(j) + 0.5f) / qw, (float(i) + 0.5f) / qh, (float(j) + 1.5f) / qw,
                             (float(i) + 1.5f) / qh};
     return offsets;
+}
+
+uint32_t PostProcessingPass::SceneReach(bool shimmer) const
+{
+    // In quarter texels: the bright pass's outer texel pair, the blur's half width, the
+    // bloom's bilinear neighbour; then a pixel for the scene's own filtering.
+    const uint32_t bloom = 4 * (2 + bloomBlur.sampleCount / 2 + 1) + 1;
+    // Shaders/PostProcessing.fx moves a pixel by at most 0.025 of the picture's width.
+    return bloom + (shimmer ? uint32_t(std::ceil(0.025 * double(width_))) : 0u);
 }
 
 HRESULT PostProcessingPass::OnDeviceReset(Device& device, const SurfaceDescription& backBuffer)
@@ -189,7 +200,7 @@ HRESULT PostProcessingPass::EndShimmer(Device& device)
     return r;
 }
 
-HRESULT PostProcessingPass::Run(Device& device)
+HRESULT PostProcessingPass::Run(Device& device, const std::optional<RECT>& columns)
 {
     if (!effect_ || !scene_ || !bloom_) return D3DERR_INVALIDCALL;
     device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -231,6 +242,10 @@ HRESULT PostProcessingPass::Run(Device& device)
             technique = techniques_[PostProcessWithFade];
             effect_->SetFloat(parameters_[FadeAmount], *fade);
         }
+        if (!columns) return DrawEffectPass(device, *effect_, technique, width_, height_);
+        device.SetScissorRect(*columns);
+        const RenderStateGuard scissor(device, D3DRS_SCISSORTESTENABLE, 0);
+        device.SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
         return DrawEffectPass(device, *effect_, technique, width_, height_);
     }();
     // The effect holds no render target past the frame, so a lost device can be reset.
