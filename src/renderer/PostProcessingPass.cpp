@@ -5,6 +5,7 @@
 #include "renderer/Wrappers.h"
 #include "shaders/EffectFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Renderer {
@@ -213,6 +214,14 @@ HRESULT PostProcessingPass::Run(Device& device, const std::optional<RECT>& colum
     device.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     const bool shimmer = shimmerDrawn_;
     shimmerDrawn_ = false;
+    // The bloom a picture kept to columns reads, in quarter texels: as far around them
+    // as the bright pass, the blur and the final pass's filtering reach.
+    std::optional<RECT> bloomColumns;
+    if (columns) {
+        const auto reach = int32_t(SceneReach(shimmer));
+        bloomColumns = RECT{std::max(columns->left - reach, 0) / 4, 0,
+                            std::min((columns->right + reach + 3) / 4, int32_t(quarterWidth_)), int32_t(quarterHeight_)};
+    }
     const HRESULT result = [&] {
         // Bright pass: the scene's bright parts into the quarter-size bloom texture.
         {
@@ -223,12 +232,13 @@ HRESULT PostProcessingPass::Run(Device& device, const std::optional<RECT>& colum
             if (const HRESULT r = effect_->SetTexture(parameters_[SourceTexture], scene_.Get()); Failed(r)) return r;
             if (const HRESULT r = effect_->SetFloat(parameters_[BrightPassThreshold], threshold_); Failed(r))
                 return r;
+            const ScissorGuard kept(device, bloomColumns);
             if (const HRESULT r = DrawEffectPass(device, *effect_, techniques_[BrightPassTechnique], quarterWidth_,
                                                  quarterHeight_);
                 Failed(r))
                 return r;
         }
-        if (const HRESULT r = bloomBlur.Apply(device, *bloom_); Failed(r)) return r;
+        if (const HRESULT r = bloomBlur.Apply(device, *bloom_, bloomColumns); Failed(r)) return r;
 
         // Final pass: scene, bloom, shimmer, colour mapping and fade into the restored target.
         effect_->SetTexture(parameters_[BloomTexture], bloom_.Get());
@@ -242,10 +252,7 @@ HRESULT PostProcessingPass::Run(Device& device, const std::optional<RECT>& colum
             technique = techniques_[PostProcessWithFade];
             effect_->SetFloat(parameters_[FadeAmount], *fade);
         }
-        if (!columns) return DrawEffectPass(device, *effect_, technique, width_, height_);
-        device.SetScissorRect(*columns);
-        const RenderStateGuard scissor(device, D3DRS_SCISSORTESTENABLE, 0);
-        device.SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+        const ScissorGuard kept(device, columns);
         return DrawEffectPass(device, *effect_, technique, width_, height_);
     }();
     // The effect holds no render target past the frame, so a lost device can be reset.

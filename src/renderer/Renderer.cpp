@@ -2,6 +2,7 @@
 #include "renderer/Renderer.h"
 
 #include "Resource/TextureResource.h"
+#include "renderer/Wrappers.h"
 #include "shaders/ShaderSystem.h"
 
 #include <algorithm>
@@ -182,20 +183,16 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
     auto start = RangeEnd(list, 0x00ff);
     const bool shimmer = post && RangeEnd(list, 0x08ff) != RangeEnd(list, 0x09ff);
     const std::optional<RECT> columns = LayerColumns(*camera, post ? postProcessing_.SceneReach(shimmer) : 0);
-    const auto keepToColumns = [&](bool on) {
-        if (!columns) return;
-        if (on) device_->SetScissorRect(*columns);
-        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, on ? 1 : 0);
-    };
-    keepToColumns(true);
-    for (int mode = 1; mode <= 8; ++mode) {
-        const auto end = RangeEnd(list, uint16_t(mode << 8 | 0xff));
-        if (start == end) continue;
-        ApplyBlendPreset(*device_, mode);
-        Draw(start, end, false, eye);
-        start = end;
+    {
+        const ScissorGuard kept(*device_, columns);
+        for (int mode = 1; mode <= 8; ++mode) {
+            const auto end = RangeEnd(list, uint16_t(mode << 8 | 0xff));
+            if (start == end) continue;
+            ApplyBlendPreset(*device_, mode);
+            Draw(start, end, false, eye);
+            start = end;
+        }
     }
-    keepToColumns(false);
     // The shimmer layer distorts the finished picture: only with post-processing.
     if (post) {
         postProcessing_.EndScene(*device_);
@@ -204,9 +201,10 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
             device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
             if (!Failed(postProcessing_.BeginShimmer(*device_))) {
                 ApplyBlendPreset(*device_, 9);
-                keepToColumns(true);
-                Draw(start, end, false, eye);
-                keepToColumns(false);
+                {
+                    const ScissorGuard kept(*device_, columns);
+                    Draw(start, end, false, eye);
+                }
                 ApplyRestorePreset(*device_);
                 postProcessing_.EndShimmer(*device_);
             }

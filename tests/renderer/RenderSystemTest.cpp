@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -178,8 +180,9 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                 if (r.command == Platform::Command::SetRenderState && r.a == Platform::D3DRS_SCISSORTESTENABLE)
                     scissor = r.b != 0;
                 if (r.command == Platform::Command::SetScissorRect) {
+                    // Whole columns: all rows of the picture or of the quarter-size bloom.
                     EXPECT_EQ(int32_t(r.a), 0);
-                    EXPECT_EQ(int32_t(r.d), 600);
+                    EXPECT_TRUE(int32_t(r.d) == 600 || int32_t(r.d) == 150) << r.d;
                     scissorRight = int32_t(r.c);
                 }
                 if (r.command == Platform::Command::DrawPrimitiveUP) {
@@ -214,8 +217,10 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                                            {bloom, LevelId(post.bloomBlur.Intermediate()), bloom, backBuffer});
             }
             EXPECT_EQ(quadTargets, expectedQuadTargets);
+            // The bloom's passes keep to the quarter texels the picture reads: 550 / 4 of 200.
             expectedQuadScissors.assign(expectedQuadTargets.size(), 0);
-            if (c.postProcessing && c.besidePanel) expectedQuadScissors.back() = 501;
+            if (c.postProcessing && c.besidePanel)
+                std::copy_n(std::array{138, 138, 138, 501}.begin(), 4, expectedQuadScissors.end() - 4);
             EXPECT_EQ(quadScissors, expectedQuadScissors);
             EXPECT_FALSE(scissor);
             EXPECT_EQ(target, backBuffer);
