@@ -25,6 +25,8 @@
 //
 // Runs in a temporary folder holding a copy of the shader content, where the shader disk
 // cache may grow; every run builds its world anew (a shader system and a device each).
+// DKR_BENCH_PICTURES=DIR keeps one more play frame at each size there, as
+// gl-frame-WIDTHxHEIGHT.png, for a person to see what was timed.
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
