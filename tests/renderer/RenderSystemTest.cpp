@@ -111,8 +111,9 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                     if (ranges.empty() || ranges.back().shadow != context.shadowPass)
                         ranges.push_back({context.shadowPass, {}});
                     ranges.back().modes.push_back(mode);
-                    if (!context.shadowPass && c.shadowType != 0)
+                    if (!context.shadowPass && c.shadowType != 0) {
                         EXPECT_EQ(sun.shadowMap.texture, renderer.ShadowTargets().Map(3));
+                    }
                 };
             ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
             // Four pool records; instancing is off on every device, so they get no buffers.
