@@ -56,7 +56,7 @@ struct DrawContext {
     uint32_t vertexStride = 0;
     uint32_t primitiveType = 0;
     Platform::Device* device = nullptr;
-    Platform::D3DXVECTOR3 cameraPosition;
+    Platform::D3DXVECTOR3 cameraPosition{};
     bool shadowPass = false;
     bool programReady = false;
     const Settings::DisplaySettings* displaySettings = nullptr;  // its texture filtering is the anisotropy level

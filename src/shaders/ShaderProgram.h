@@ -24,14 +24,14 @@ class ShaderSystem;
 // What composition decides; the name is the base of the two entry names.
 struct ShaderProgramDefinition {
     ShaderSystem* shaderSystem = nullptr;
-    std::string name;
-    std::vector<std::string> vertexFragments;
-    std::vector<std::string> pixelFragments;
-    ShaderMacroTable macros;
+    std::string name{};
+    std::vector<std::string> vertexFragments{};
+    std::vector<std::string> pixelFragments{};
+    ShaderMacroTable macros{};
     // Stream layout, end marker included; empty when the set has none.
-    std::vector<Platform::D3DVERTEXELEMENT9> vertexLayout;
-    std::string vertexProfile;
-    std::string pixelProfile;
+    std::vector<Platform::D3DVERTEXELEMENT9> vertexLayout{};
+    std::string vertexProfile{};
+    std::string pixelProfile{};
 };
 
 class ShaderProgram : public Resource::LoadedResource {

@@ -285,7 +285,9 @@ TEST(DrawCallTypes, DestroyingADrawCallDetachesItsMaterials)
         d = c.bind(material2.get());
         material2.reset();
         d->ForEachSlot([](const ParameterSlot& s) {
-            if (s.Id() % 11 == 0 && s.Id() <= 44) EXPECT_EQ(s.Parameter(), nullptr);
+            if (s.Id() % 11 == 0 && s.Id() <= 44) {
+                EXPECT_EQ(s.Parameter(), nullptr);
+            }
         });
         EXPECT_EQ(d->Features().size(), 0u);
     }

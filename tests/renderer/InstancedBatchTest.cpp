@@ -89,7 +89,9 @@ TEST_F(InstancedBatchTest, DrawsWithTheModelAndWritesEveryMembersRecord)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.xs.size());
-        if (step.joining != nullptr) ASSERT_TRUE(batch->Join(*step.joining));
+        if (step.joining != nullptr) {
+            ASSERT_TRUE(batch->Join(*step.joining));
+        }
         const InstanceBufferParameter& instances = batch->Instances();
         EXPECT_EQ(instances.instanceBuffer, &buffer);
         EXPECT_EQ(instances.instanceCount, step.xs.size());

@@ -185,7 +185,9 @@ TEST(PostProcessingPass, FramesDrawTheLayersIntoTexturesAndComposeIntoTheBackBuf
         EXPECT_TRUE(bound(pass.SceneTexture()));
         EXPECT_TRUE(bound(pass.Bloom()));
         EXPECT_EQ(bound(pass.Shimmer()), c.shimmer);
-        if (c.fade) EXPECT_NE(std::find(finalConstants.begin(), finalConstants.end(), *c.fade), finalConstants.end());
+        if (c.fade) {
+            EXPECT_NE(std::find(finalConstants.begin(), finalConstants.end(), *c.fade), finalConstants.end());
+        }
         pass.OnDeviceLost();
     }
     // The fading composition is a technique of its own.

@@ -190,7 +190,9 @@ TEST(TileTextureMapping, NeighboursMatchAndDifferAndTheTextureHoldsOffsets)
                 EXPECT_TRUE(lastRow || lastColumn || k + 1 == n - 1) << r << "," << k;
                 ++equalPairs;
             }
-            if (t == south) EXPECT_TRUE(lastRow || lastColumn || r + 1 == n - 1) << r << "," << k;
+            if (t == south) {
+                EXPECT_TRUE(lastRow || lastColumn || r + 1 == n - 1) << r << "," << k;
+            }
         }
     EXPECT_LT(equalPairs, 2 * int(n));
 
@@ -315,7 +317,9 @@ TEST(GaussianBlur, UniformAndNormalWeights)
     for (size_t i = 0; i < 9; ++i) {
         sum += bloom[i].weight;
         EXPECT_FLOAT_EQ(bloom[i].weight, bloom[8 - i].weight);   // symmetric, x from -1 to 1
-        if (i < 4) EXPECT_LT(bloom[i].weight, bloom[i + 1].weight);
+        if (i < 4) {
+            EXPECT_LT(bloom[i].weight, bloom[i + 1].weight);
+        }
     }
     EXPECT_LT(sum, 1);
     // A single sample sits at the centre with a finite weight.

@@ -127,7 +127,9 @@ TEST(Wrappers, ShadersCompileWithTheirTablesOrNameTheCompilersMessagesLast)
         } catch (const std::runtime_error& error) {
             const std::string text = error.what();
             EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text;
-            if (c.messages) EXPECT_NE(text.find("undefinedName"), std::string::npos) << text;
+            if (c.messages) {
+                EXPECT_NE(text.find("undefinedName"), std::string::npos) << text;
+            }
         }
     }
 }
