@@ -7,6 +7,7 @@
 #include "ui/DrawHelpers.h"
 #include "ui/UIRoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -87,6 +88,11 @@ Socket::Socket()
 
 Socket::~Socket()
 {
+    // The sockets it links to forget it: a move of one of them re-places their links.
+    for (Socket* link : links_) {
+        std::erase(link->links_, this);
+        link->linksPlaced_ = false;
+    }
     if (owner_ != nullptr && gemTooltip_ != nullptr) {
         if (ItemTooltipGroup* group = owner_->TooltipGroupIfMade()) group->RemoveSideTooltip(gemTooltip_);
         delete gemTooltip_;

@@ -787,7 +787,7 @@ TEST_F(ItemControlsUi, LinkImagesStayBetweenTheirSocketsWhenOneMoves)
     Put(*bag_, Socketed({3}, {1, 2, 3, 5, 5, 5}), 175);
     UI::Item& control = Control(175);
     control.SetCellSize(78.0f);
-    const std::vector<UI::Socket*> sockets = control.Sockets().AllSockets();
+    std::vector<UI::Socket*> sockets = control.Sockets().AllSockets();
     ASSERT_EQ(sockets.size(), 3u);
     const UI::ImageReference image = UI::GetImageReference(L"Art/2DArt/UIImages/Items/SocketConnection");
     ASSERT_NE(image.Width(), image.Height());
@@ -814,6 +814,13 @@ TEST_F(ItemControlsUi, LinkImagesStayBetweenTheirSocketsWhenOneMoves)
     checkLinks("after a move");
     sockets[2]->SetSize(40.0f, 40.0f);
     checkLinks("after a resize");
+    // A socket removed leaves its neighbour's links: moving that one later touches only
+    // the sockets still there.
+    control.Sockets().Children().Delete(sockets[2]);
+    sockets.pop_back();
+    EXPECT_EQ(sockets[1]->Links(), std::vector<UI::Socket*>{sockets[0]});
+    sockets[1]->SetPosition(sockets[1]->GetX(), sockets[1]->GetY() + 40.0f);
+    checkLinks("after a removal and a move");
 }
 
 TEST_F(ItemControlsUi, AFlaskDrawsContentLiquidAndGlassAndAMirroredOneMirrorsAllThree)
