@@ -148,10 +148,13 @@ void DrawLine(const DrawContext& context, PointF from, PointF to, uint32_t colou
     context.batch->DrawLine(a.x, a.y, b.x, b.y, colour);
 }
 
-void DrawImage(const ImageRegion& region, const ImageReference& image, PointF origin, const DrawContext& context,
-               PointF position, PointF scale, float rotation, bool mirrorX, bool mirrorY)
+namespace {
+
+// In line in DrawImage, which every picture drawn goes through.
+[[gnu::always_inline]] inline PlacedImage Place(const ImageRegion& region, const ImageReference& image, PointF origin,
+                                               PointF position, PointF scale, float rotation, bool mirrorX,
+                                               bool mirrorY)
 {
-    if (image.DeviceTexture() == nullptr) return;
     const bool whole = region.IsWhole();
     const float width = whole ? image.Width() : static_cast<uint16_t>(region.right - region.left);
     const float height = whole ? image.Height() : static_cast<uint16_t>(region.bottom - region.top);
@@ -159,24 +162,41 @@ void DrawImage(const ImageRegion& region, const ImageReference& image, PointF or
     float right = width * scale.x - origin.x, bottom = height * scale.y - origin.y;
     if (mirrorX) std::swap(left, right);
     if (mirrorY) std::swap(top, bottom);
-    std::array<PointF, 4> corners{PointF{left, top}, PointF{left, bottom}, PointF{right, top}, PointF{right, bottom}};
+    PlacedImage placed{{PointF{left, top}, PointF{left, bottom}, PointF{right, top}, PointF{right, bottom}},
+                       WholeRect(image)};
     if (rotation < 0.001f) {
-        for (PointF& c : corners) c = {c.x + position.x, c.y + position.y};
+        for (PointF& c : placed.corners) c = {c.x + position.x, c.y + position.y};
     } else {
         const float cosine = std::cos(rotation), sine = std::sin(rotation);
-        for (PointF& c : corners)
+        for (PointF& c : placed.corners)
             c = {cosine * c.x - sine * c.y + position.x, sine * c.x + cosine * c.y + position.y};
     }
-    TextureRect t = WholeRect(image);
     if (!whole) {
         const float tw = image.TextureWidth(), th = image.TextureHeight();
+        TextureRect& t = placed.texture;
         const TextureRect i = t;
         t.u0 = std::max(i.u0, i.u0 + region.left / tw);
         t.v0 = std::max(i.v0, i.v0 + region.top / th);
         t.u1 = std::min(i.u1, i.u0 + region.right / tw);
         t.v1 = std::min(i.v1, i.v0 + region.bottom / th);
     }
-    DrawTexturedQuad(image, corners, context, t);
+    return placed;
+}
+
+}  // namespace
+
+PlacedImage PlaceImage(const ImageRegion& region, const ImageReference& image, PointF origin, PointF position,
+                       PointF scale, float rotation, bool mirrorX, bool mirrorY)
+{
+    return Place(region, image, origin, position, scale, rotation, mirrorX, mirrorY);
+}
+
+void DrawImage(const ImageRegion& region, const ImageReference& image, PointF origin, const DrawContext& context,
+               PointF position, PointF scale, float rotation, bool mirrorX, bool mirrorY)
+{
+    if (image.DeviceTexture() == nullptr) return;
+    const PlacedImage placed = Place(region, image, origin, position, scale, rotation, mirrorX, mirrorY);
+    DrawTexturedQuad(image, placed.corners, context, placed.texture);
 }
 
 void DrawImageAt(const DrawContext& context, const ImageReference& image, float x, float y)

@@ -51,6 +51,14 @@ void FillRect(uint32_t colour, const RectF& rect, const DrawContext& context);
 void FillPolygon(const PointF* points, int32_t count, uint32_t colour, const DrawContext& context);
 void DrawLine(const DrawContext& context, PointF from, PointF to, uint32_t colour);
 
+// An image placed as DrawImage places it: the corners (as DrawTexturedQuad takes them) and
+// the texture rectangle. What is drawn the same way every frame can be placed once.
+struct PlacedImage {
+    std::array<PointF, 4> corners;
+    TextureRect texture;
+};
+PlacedImage PlaceImage(const ImageRegion& region, const ImageReference& image, PointF origin, PointF position,
+                       PointF scale, float rotation, bool mirrorX, bool mirrorY);
 void DrawImage(const ImageRegion& region, const ImageReference& image, PointF origin, const DrawContext& context,
                PointF position, PointF scale, float rotation, bool mirrorX, bool mirrorY);
 void DrawImageAt(const DrawContext& context, const ImageReference& image, float x, float y);

@@ -4,6 +4,7 @@
 #include "LoopbackPeer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
@@ -202,8 +203,20 @@ WebServer::WebServer(Options options, uint16_t port) : options_(std::move(option
         Record(std::string("POST ") + kMetricsPath + " " + fields);
     });
 
+    // The library listens with a backlog of 5: ten transfers connecting at once, and again
+    // whenever it closes kept-alive connections, overflow it, and each connection dropped
+    // waits a second for its handshake to be sent again. Listening again on the bound
+    // socket only lengthens the queue.
+    socket_t listening = INVALID_SOCKET;
+    server.set_socket_options([&listening](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
     const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    server.set_socket_options(httplib::default_socket_options);
     if (bound <= 0) throw PeerFailure("web server: cannot listen on 127.0.0.1:" + std::to_string(port));
+    if (listening == INVALID_SOCKET || ::listen(listening, SOMAXCONN) != 0)
+        throw PeerFailure("web server: cannot lengthen the queue of 127.0.0.1:" + std::to_string(bound));
     port_ = static_cast<uint16_t>(bound);
     thread_ = std::thread([&server] { server.listen_after_bind(); });
     // Until it runs, a stop would not reach it.

@@ -7,6 +7,7 @@
 #include "ui/DrawHelpers.h"
 #include "ui/UIRoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -87,6 +88,11 @@ Socket::Socket()
 
 Socket::~Socket()
 {
+    // The sockets it links to forget it: a move of one of them re-places their links.
+    for (Socket* link : links_) {
+        std::erase(link->links_, this);
+        link->linksPlaced_ = false;
+    }
     if (owner_ != nullptr && gemTooltip_ != nullptr) {
         if (ItemTooltipGroup* group = owner_->TooltipGroupIfMade()) group->RemoveSideTooltip(gemTooltip_);
         delete gemTooltip_;
@@ -150,6 +156,44 @@ PointF Socket::LinkCentre(const Socket& other, bool& vertical) const
     return {w / 2.0f, (other.GetY() - GetY() + h) / 2.0f};
 }
 
+void Socket::LinksMoved()
+{
+    linksPlaced_ = false;
+    for (Socket* link : links_) link->linksPlaced_ = false;
+}
+
+void Socket::OnMoved()
+{
+    Picture::OnMoved();
+    LinksMoved();
+}
+
+void Socket::OnResized()
+{
+    Picture::OnResized();
+    LinksMoved();
+}
+
+void Socket::OnAnchored()
+{
+    Picture::OnAnchored();
+    LinksMoved();
+}
+
+void Socket::PlaceLinks()
+{
+    placedLinks_.clear();
+    const float lw = linkImage_.Width();
+    const float lh = linkImage_.Height();
+    for (const Socket* link : links_) {
+        bool vertical = false;
+        const PointF centre = LinkCentre(*link, vertical);
+        placedLinks_.push_back(PlaceImage({}, linkImage_, {lw / 2.0f, lh / 2.0f}, centre, {1.0f, 1.0f},
+                                          vertical ? VerticalLinkRotation : 0.0f, vertical, false));
+    }
+    linksPlaced_ = true;
+}
+
 void Socket::DrawBorder(const DrawContext& context)
 {
     if (dimmed_ && context.batch != nullptr) {
@@ -161,14 +205,8 @@ void Socket::DrawBorder(const DrawContext& context)
         context.batch->PopSaturation();
         context.batch->PopState();
     }
-    const float lw = linkImage_.Width();
-    const float lh = linkImage_.Height();
-    for (const Socket* link : links_) {
-        bool vertical = false;
-        const PointF centre = LinkCentre(*link, vertical);
-        DrawImage({}, linkImage_, {lw / 2.0f, lh / 2.0f}, context, centre, {1.0f, 1.0f},
-                  vertical ? VerticalLinkRotation : 0.0f, vertical, false);
-    }
+    if (!linksPlaced_) PlaceLinks();
+    for (const PlacedImage& link : placedLinks_) DrawTexturedQuad(linkImage_, link.corners, context, link.texture);
 }
 
 // --- SocketDisplay ---
@@ -317,6 +355,7 @@ void SocketDisplay::AddSocket(uint32_t index, uint32_t group, int32_t colour, co
     if (!members.empty()) {
         members.back()->links_.push_back(socket);
         socket->links_.push_back(members.back());
+        socket->LinksMoved();
     }
     members.push_back(socket);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/CallbackList.h"
+#include "ui/DrawHelpers.h"
 #include "ui/Frame.h"
 #include "ui/ImageReference.h"
 #include "ui/controls/Picture.h"
@@ -77,6 +78,9 @@ public:
 
     void DrawBackground(const DrawContext& context) override;
     void DrawBorder(const DrawContext& context) override;
+    void OnMoved() override;
+    void OnResized() override;
+    void OnAnchored() override;
 
     // 1-4 show their socket image, anything else none.
     void SetColour(int32_t colour);
@@ -99,6 +103,11 @@ public:
 private:
     friend class SocketDisplay;
 
+    // The link images stand between this socket and its neighbours: placed again only
+    // when this socket or one it links to moves or changes size, or a link is made.
+    void LinksMoved();
+    void PlaceLinks();
+
     int32_t colour_ = 0;
     const Items::Item* gem_ = nullptr;
     Picture* gemPicture_ = nullptr;
@@ -111,6 +120,8 @@ private:
     Item* owner_ = nullptr;
     ItemTooltip* gemTooltip_ = nullptr;
     std::vector<Socket*> links_;
+    std::vector<PlacedImage> placedLinks_;
+    bool linksPlaced_ = false;
 };
 
 class SocketDisplay final : public Frame {

@@ -356,7 +356,9 @@ TEST_F(ItemGrids, ADragStartsOnlyPastHalfACellTimesTheScaleAndFlaggedItemsIgnore
         move.window = {press.window.x + threshold + c.beyond, press.window.y};
         control.OnMouseMove(move);
         EXPECT_EQ(grid.calls.size(), c.picked ? 1u : 0u) << c.id << " " << c.beyond;
-        if (c.picked) EXPECT_EQ(grid.calls[0], L"PickUp 21");
+        if (c.picked) {
+            EXPECT_EQ(grid.calls[0], L"PickUp 21");
+        }
         EXPECT_EQ(grid.DragCandidate() == nullptr, c.beyond > 0.0f);
         UI::MouseEvent release;
         release.button = UI::kMouseLeft;
@@ -413,7 +415,9 @@ TEST_F(ItemGrids, AReleaseDropsTheHeldItemByHoverStateAndEmptiesABorrowingCursor
         else
             EXPECT_EQ(grid.calls, std::vector<std::wstring>{c.call}) << c.what;
         ASSERT_EQ(host_.holds.size(), c.holds) << c.what;
-        if (c.holds != 0) EXPECT_EQ(host_.holds[0].mode, 0) << c.what;
+        if (c.holds != 0) {
+            EXPECT_EQ(host_.holds[0].mode, 0) << c.what;
+        }
     }
 }
 

@@ -780,6 +780,49 @@ TEST_F(ItemControlsUi, TheGemBadgeIsDrawnAtTheTopRightOnlyWhenTheGemIsReady)
     }
 }
 
+// Each socket draws its image, then one link image centred between it and each socket it
+// links to, wherever the sockets have been moved since the last draw.
+TEST_F(ItemControlsUi, LinkImagesStayBetweenTheirSocketsWhenOneMoves)
+{
+    Put(*bag_, Socketed({3}, {1, 2, 3, 5, 5, 5}), 175);
+    UI::Item& control = Control(175);
+    control.SetCellSize(78.0f);
+    std::vector<UI::Socket*> sockets = control.Sockets().AllSockets();
+    ASSERT_EQ(sockets.size(), 3u);
+    const UI::ImageReference image = UI::GetImageReference(L"Art/2DArt/UIImages/Items/SocketConnection");
+    ASSERT_NE(image.Width(), image.Height());
+    const auto checkLinks = [&](const char* when) {
+        for (UI::Socket* socket : sockets) {
+            const auto quads = DrawBorderOf(harness.Device(), *socket);
+            ASSERT_EQ(quads.size(), 1 + socket->Links().size()) << when << ", socket " << socket->Index();
+            for (size_t k = 0; k < socket->Links().size(); ++k) {
+                bool vertical = false;
+                const UI::PointF centre = socket->LinkCentre(*socket->Links()[k], vertical);
+                const DrawnQuad& link = quads[1 + k];
+                // Snapped to whole pixels at either edge.
+                EXPECT_NEAR((link.left + link.right) / 2.0f, centre.x, 1.0f) << when << ", socket " << socket->Index();
+                EXPECT_NEAR((link.top + link.bottom) / 2.0f, centre.y, 1.0f) << when << ", socket " << socket->Index();
+                // Between rows the image is turned a quarter: its width runs down.
+                EXPECT_NEAR(link.right - link.left, vertical ? image.Height() : image.Width(), 1.0f)
+                    << when << ", socket " << socket->Index();
+            }
+        }
+    };
+    checkLinks("as built");
+    // The middle socket moves: its own links and those of both neighbours follow it.
+    sockets[1]->SetPosition(sockets[1]->GetX() + 7.0f, sockets[1]->GetY() + 3.0f);
+    checkLinks("after a move");
+    sockets[2]->SetSize(40.0f, 40.0f);
+    checkLinks("after a resize");
+    // A socket removed leaves its neighbour's links: moving that one later touches only
+    // the sockets still there.
+    control.Sockets().Children().Delete(sockets[2]);
+    sockets.pop_back();
+    EXPECT_EQ(sockets[1]->Links(), std::vector<UI::Socket*>{sockets[0]});
+    sockets[1]->SetPosition(sockets[1]->GetX(), sockets[1]->GetY() + 40.0f);
+    checkLinks("after a removal and a move");
+}
+
 TEST_F(ItemControlsUi, AFlaskDrawsContentLiquidAndGlassAndAMirroredOneMirrorsAllThree)
 {
     UI::DefineNumberConstant(L"$flask_width", 24.0f);

@@ -116,10 +116,14 @@ TEST(ItemTooltipGroup, PlacesItsControls)
         Control* corner = c.corner ? NewFrame(*c.corner) : nullptr;
         group.SetCorner(corner);
 
-        if (main != nullptr) EXPECT_EQ(Position(main), c.mainAt);
+        if (main != nullptr) {
+            EXPECT_EQ(Position(main), c.mainAt);
+        }
         for (size_t i = 0; i < comparisons.size(); ++i) EXPECT_EQ(Position(comparisons[i]), c.comparisonsAt[i]) << i;
         for (size_t i = 0; i < sides.size(); ++i) EXPECT_EQ(Position(sides[i]), c.sidesAt[i]) << i;
-        if (corner != nullptr) EXPECT_EQ(Position(corner), c.cornerAt);
+        if (corner != nullptr) {
+            EXPECT_EQ(Position(corner), c.cornerAt);
+        }
         EXPECT_EQ(group.GetWidth(), c.size.w);
         EXPECT_EQ(group.GetHeight(), c.size.h);
     }

@@ -244,7 +244,7 @@ TEST_F(TooltipUi, TheUnusableWarningNeedsPropertiesOrRequirementsAndNoHideFlag)
         d.effectTexts = {L"Has Glow"};
         if (c.properties) d.properties = {Line(0, L"Axe", {})};
         if (c.requirements) d.requirements = {Line(0, L"Level", {Value(L"40", 2)})};
-        UI::ItemTooltip& tooltip = Show(d, c.hide ? UI::ItemTooltip::HideUnusableWarning : 0);
+        UI::ItemTooltip& tooltip = Show(d, c.hide ? uint32_t{UI::ItemTooltip::HideUnusableWarning} : 0u);
         const Lines lines = tooltip.Lines();
         const bool shown = lines.size() > 3 && lines[2] == L"label " + warning && lines[3].starts_with(L"separator ");
         EXPECT_EQ(shown, c.shown) << c.unusable << c.hide << c.properties << c.requirements;
