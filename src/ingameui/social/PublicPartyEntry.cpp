@@ -67,7 +67,7 @@ PublicPartyEntry::PublicPartyEntry(Network::InstanceSession* session, const Netw
     joinButton_->SetSize(kJoinWidth, kJoinHeight);
     joinButton_->SetHorizontalAnchor(kAnchorInsideRight, kJoinOffset);
     joinButton_->SetVisible(false);
-    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    UpdateJoinEnabled();
     joinButton_->Clicked.AddFixed([this](Control*) {
         if (session_ != nullptr) session_->JoinParty(id_);
     });
@@ -94,6 +94,38 @@ PublicPartyEntry::~PublicPartyEntry()
     details_->Expanded.Remove(this, &PublicPartyEntry::OnDetailsExpanded);
 }
 
+void PublicPartyEntry::Prefetch(PrefetchStage stage) const
+{
+    switch (stage) {
+    case kPrefetchFields:
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(&id_);
+        return;
+    case kPrefetchEntry:
+        PrefetchPlacement();
+        __builtin_prefetch(&id_);
+        __builtin_prefetch(&headerLine_);
+        __builtin_prefetch(&countsShown_);
+        return;
+    case kPrefetchControls:
+        __builtin_prefetch(description_.data());
+        for (const Control* control :
+             {static_cast<const Control*>(headerLine_), static_cast<const Control*>(headerColumn_),
+              static_cast<const Control*>(descriptionLabel_), static_cast<const Control*>(playersLabel_),
+              static_cast<const Control*>(levelLabel_), static_cast<const Control*>(joinButton_)})
+            control->PrefetchPlacement();
+        __builtin_prefetch(&descriptionLabel_->GetText());
+        // The column's layout lock, the first field behind its frame.
+        __builtin_prefetch(reinterpret_cast<const char*>(headerColumn_) + sizeof(Frame));
+        return;
+    case kPrefetchTexts:
+        __builtin_prefetch(descriptionLabel_->GetText().data());
+        __builtin_prefetch(headerColumn_->Children().List().data());
+        return;
+    }
+}
+
 void PublicPartyEntry::SetLineArt(const std::wstring& name)
 {
     if (lineArt_ == &name) return;
@@ -108,13 +140,21 @@ void PublicPartyEntry::SetLineArt(const std::wstring& name)
 // filters by it and the label lies elsewhere in memory.
 const std::wstring& PublicPartyEntry::GetDescription() const { return description_; }
 
-bool PublicPartyEntry::IsExpanded() const { return !details_->IsCollapsed(); }
+bool PublicPartyEntry::IsExpanded() const { return expanded_; }
+
+void PublicPartyEntry::UpdateJoinEnabled()
+{
+    // Told only of a change: enabling also sets the button's saturation, which a list
+    // message need not reach for each entry.
+    const bool enabled = session_ == nullptr || session_->Party().id != id_;
+    if (joinButton_->IsEnabled() != enabled) joinButton_->SetEnabled(enabled);
+}
 
 void PublicPartyEntry::OnMouseDown(MouseEvent& event)
 {
     if (event.button != kMouseLeft) return;
     event.handled = true;
-    if (details_->IsCollapsed())
+    if (!expanded_)
         Expand();
     else
         Collapse();
@@ -126,6 +166,7 @@ void PublicPartyEntry::Collapse() { details_->SetCollapsed(true); }
 
 void PublicPartyEntry::OnDetailsExpanded(Control*)
 {
+    expanded_ = true;
     if (firstExpansion_) {
         firstExpansion_ = false;
         if (detailsList_->Children().FindByName(L"spinner") == nullptr) {
@@ -141,6 +182,7 @@ void PublicPartyEntry::OnDetailsExpanded(Control*)
 
 void PublicPartyEntry::OnDetailsCollapsed(Control*)
 {
+    expanded_ = false;
     RefreshLine();
     Collapsed.Invoke(this);
 }
@@ -155,6 +197,7 @@ Network::PartyRecord PublicPartyEntry::Details() const
 
 void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
 {
+    holdsDetails_ = true;
     detailsRecord_ = record;
     detailsAccounts_.clear();
     for (Network::PartyMember& member : detailsRecord_.members) {
@@ -178,7 +221,7 @@ void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
         minLevel_ = lowest;
         maxLevel_ = highest;
     }
-    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    UpdateJoinEnabled();
     RefreshTextsAndLine();
 }
 
@@ -188,11 +231,16 @@ void PublicPartyEntry::SetSummary(const Network::PublicPartyRecord& summary)
     memberCount_ = summary.memberCount;
     minLevel_ = summary.levelFrom;
     maxLevel_ = summary.levelTo;
+    // An entry neither opened nor given members since its last summary has none to
+    // forget: a list message then leaves its member area alone.
+    if (!firstExpansion_ || holdsDetails_) {
+        holdsDetails_ = false;
+        detailsRecord_ = Network::PartyRecord();
+        detailsAccounts_.clear();
+        while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
+    }
     firstExpansion_ = true;
-    detailsRecord_ = Network::PartyRecord();
-    detailsAccounts_.clear();
-    while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
-    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    UpdateJoinEnabled();
     RefreshTextsAndLine();
 }
 
@@ -228,7 +276,7 @@ void PublicPartyEntry::RefreshTextsAndLine()
 void PublicPartyEntry::RefreshLine()
 {
     const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
-    if (details_->IsCollapsed()) {
+    if (!expanded_) {
         SetLineArt(kInactiveLine);
         joinButton_->SetVisible(false);
         descriptionLabel_->SetWidth(std::max(0.0f, headerLine_->GetWidth() - kJoinOffset - labels - 55.0f));
