@@ -25,6 +25,8 @@
 //
 // Runs in a temporary folder holding a copy of the shader content, where the shader disk
 // cache may grow; every run builds its world anew (a shader system and a device each).
+// DKR_BENCH_PICTURES=DIR keeps one more play frame at each size there, as
+// gl-frame-WIDTHxHEIGHT.png, for a person to see what was timed.
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -34,12 +36,14 @@
 #include "PlayStage.h"
 #include "WorkFolder.h"
 #include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -219,6 +223,14 @@ void BM_PlayFrame(benchmark::State& state)
             }
         }
         PrintPassTimes(size, passes, stage, plain);
+        // The frame timed, for a person to look at: DKR_BENCH_PICTURES=DIR keeps it there.
+        if (const char* pictures = std::getenv("DKR_BENCH_PICTURES")) {
+            stage.Frame();
+            const std::filesystem::path file = std::filesystem::path(pictures) /
+                                               ("gl-frame-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+            if (Platform::Failed(Renderer::SaveBackBuffer(stage.GetDevice(), file.wstring())))
+                throw std::runtime_error("the frame could not be saved to " + file.string());
+        }
         const double playP50 = Bench::Percentile(wall[1], 0.5), plainP50 = Bench::Percentile(wall[0], 0.5);
         state.counters["passes"] = double(plain.Passes());
         state.counters["play_wall_p50_ms"] = playP50;

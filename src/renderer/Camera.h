@@ -35,6 +35,9 @@ public:
     virtual void AddScreenShake(float angularFrequency, float amplitude, float duration,
                                 const Platform::D3DXVECTOR3& direction, float sourceX, float sourceY, bool fades,
                                 bool heardEverywhere);
+    // The screen columns the picture is drawn into: the first and how many (the whole
+    // viewport unless a perspective camera is offset beside side panels).
+    virtual std::pair<float, float> PictureColumns() const { return {0.0f, float(viewportWidth)}; }
 
     // Takes the two queries (deleting earlier ones, which report what they saw as
     // invisible) and becomes their observer; they report what they already see.
@@ -118,6 +121,10 @@ public:
     // is drawn into (1 without a view offset).
     float ViewOffset() const { return viewOffset_; }
     float PictureFraction() const { return pictureFraction_; }
+    std::pair<float, float> PictureColumns() const override
+    {
+        return {viewOffset_, pictureFraction_ * float(viewportWidth)};
+    }
 
     Platform::D3DXVECTOR3 initialEyeOffset;
     float fieldOfView = 0.7853982f;

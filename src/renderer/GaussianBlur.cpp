@@ -106,7 +106,7 @@ void GaussianBlur::OnDeviceLost()
     intermediate_.Reset();
 }
 
-HRESULT GaussianBlur::Apply(Device& device, IDirect3DTexture9& texture)
+HRESULT GaussianBlur::Apply(Device& device, IDirect3DTexture9& texture, const std::optional<RECT>& columns)
 {
     if (!effect_ || !intermediate_) return D3DERR_INVALIDCALL;
     std::vector<float> weights;
@@ -128,6 +128,7 @@ HRESULT GaussianBlur::Apply(Device& device, IDirect3DTexture9& texture)
     device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     device.SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb ? 1 : 0);
     device.SetRenderState(D3DRS_SRGBWRITEENABLE, srgb ? 1 : 0);
+    const ScissorGuard kept(device, columns);
 
     // Along x into the intermediate target, then along y back into the texture.
     const struct {

@@ -8,6 +8,7 @@
 #include "platform/gfx/D3DXEffect.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Renderer {
@@ -46,10 +47,12 @@ public:
                                     Platform::D3DFORMAT format);
     // Releases the intermediate target.
     void OnDeviceLost();
-    // Blurs level 0 of the texture (of the size and format of the last reset) in place.
+    // Blurs level 0 of the texture (of the size and format of the last reset) in place,
+    // only inside `columns` when given (the rest of both targets is left as it was).
     // Render target 0, the depth surface and the depth states come back on every exit;
     // without an effect or target, D3DERR_INVALIDCALL; else the first failing result.
-    Platform::HRESULT Apply(Platform::Device& device, Platform::IDirect3DTexture9& texture);
+    Platform::HRESULT Apply(Platform::Device& device, Platform::IDirect3DTexture9& texture,
+                            const std::optional<Platform::RECT>& columns = std::nullopt);
 
     // Sample i sits j = i - n / 2 texels from the centre; its weight is 1 / n when uniform,
     // else multiplier x the normal density of x = j / (n / 2) (x = 0 for a single sample).

@@ -5,6 +5,9 @@
 #include "renderer/Wrappers.h"
 #include "shaders/EffectFile.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Renderer {
 
 using namespace Platform;
@@ -57,6 +60,15 @@ std::array<D3DXVECTOR4, 8> PostProcessingPass::DownsampleOffsetsFor(uint32_t qua
             offsets[k++] = {(float(j) + 0.5f) / qw, (float(i) + 0.5f) / qh, (float(j) + 1.5f) / qw,
                             (float(i) + 1.5f) / qh};
     return offsets;
+}
+
+uint32_t PostProcessingPass::SceneReach(bool shimmer) const
+{
+    // In quarter texels: the bright pass's outer texel pair, the blur's half width, the
+    // bloom's bilinear neighbour; then a pixel for the scene's own filtering.
+    const uint32_t bloom = 4 * (2 + bloomBlur.sampleCount / 2 + 1) + 1;
+    // Shaders/PostProcessing.fx moves a pixel by at most 0.025 of the picture's width.
+    return bloom + (shimmer ? uint32_t(std::ceil(0.025 * double(width_))) : 0u);
 }
 
 HRESULT PostProcessingPass::OnDeviceReset(Device& device, const SurfaceDescription& backBuffer)
@@ -189,7 +201,7 @@ HRESULT PostProcessingPass::EndShimmer(Device& device)
     return r;
 }
 
-HRESULT PostProcessingPass::Run(Device& device)
+HRESULT PostProcessingPass::Run(Device& device, const std::optional<RECT>& columns)
 {
     if (!effect_ || !scene_ || !bloom_) return D3DERR_INVALIDCALL;
     device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -202,6 +214,14 @@ HRESULT PostProcessingPass::Run(Device& device)
     device.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     const bool shimmer = shimmerDrawn_;
     shimmerDrawn_ = false;
+    // The bloom a picture kept to columns reads, in quarter texels: as far around them
+    // as the bright pass, the blur and the final pass's filtering reach.
+    std::optional<RECT> bloomColumns;
+    if (columns) {
+        const auto reach = int32_t(SceneReach(shimmer));
+        bloomColumns = RECT{std::max(columns->left - reach, 0) / 4, 0,
+                            std::min((columns->right + reach + 3) / 4, int32_t(quarterWidth_)), int32_t(quarterHeight_)};
+    }
     const HRESULT result = [&] {
         // Bright pass: the scene's bright parts into the quarter-size bloom texture.
         {
@@ -212,12 +232,13 @@ HRESULT PostProcessingPass::Run(Device& device)
             if (const HRESULT r = effect_->SetTexture(parameters_[SourceTexture], scene_.Get()); Failed(r)) return r;
             if (const HRESULT r = effect_->SetFloat(parameters_[BrightPassThreshold], threshold_); Failed(r))
                 return r;
+            const ScissorGuard kept(device, bloomColumns);
             if (const HRESULT r = DrawEffectPass(device, *effect_, techniques_[BrightPassTechnique], quarterWidth_,
                                                  quarterHeight_);
                 Failed(r))
                 return r;
         }
-        if (const HRESULT r = bloomBlur.Apply(device, *bloom_); Failed(r)) return r;
+        if (const HRESULT r = bloomBlur.Apply(device, *bloom_, bloomColumns); Failed(r)) return r;
 
         // Final pass: scene, bloom, shimmer, colour mapping and fade into the restored target.
         effect_->SetTexture(parameters_[BloomTexture], bloom_.Get());
@@ -231,6 +252,7 @@ HRESULT PostProcessingPass::Run(Device& device)
             technique = techniques_[PostProcessWithFade];
             effect_->SetFloat(parameters_[FadeAmount], *fade);
         }
+        const ScissorGuard kept(device, columns);
         return DrawEffectPass(device, *effect_, technique, width_, height_);
     }();
     // The effect holds no render target past the frame, so a lost device can be reset.

@@ -61,8 +61,9 @@ public:
     Platform::HRESULT BeginShimmer(Platform::Device& device);
     Platform::HRESULT EndShimmer(Platform::Device& device);
     // The bright pass into the bloom texture, its blur, and the composition of scene,
-    // bloom, shimmer (when drawn this frame), colour mapping and fade into render target 0.
-    Platform::HRESULT Run(Platform::Device& device);
+    // bloom, shimmer (when drawn this frame), colour mapping and fade into render target 0,
+    // there only into `columns` when given (what lies beside them is hidden).
+    Platform::HRESULT Run(Platform::Device& device, const std::optional<Platform::RECT>& columns = std::nullopt);
 
     // The environment's bloom settings and colour mapping (no texture: none).
     void SetSettings(const PostProcessingSettings& settings, const PostTransform& transform);
@@ -72,6 +73,11 @@ public:
     void AdvanceFade(float seconds);
     // The final pass's fade amount (1 shows the picture, 0 is black); none without a fade.
     std::optional<float> CurrentFadeAmount() const;
+
+    // How many pixels to either side of a pixel of the finished picture the passes read
+    // the scene from: the bright pass two quarter texels out, the bloom blur's taps and the
+    // final pass's filtering of the bloom, and with a shimmer layer its largest shift.
+    uint32_t SceneReach(bool shimmer) const;
 
     // Eight (u0, v0, u1, v1) texel pairs that average the 4 x 4 texels under a
     // quarter-size texel.

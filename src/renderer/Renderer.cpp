@@ -2,9 +2,11 @@
 #include "renderer/Renderer.h"
 
 #include "Resource/TextureResource.h"
+#include "renderer/Wrappers.h"
 #include "shaders/ShaderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Renderer {
 
@@ -179,12 +181,17 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
     // Main layers: blend modes 1 to 8 in order; mode 0 only ever casts shadows.
     RenderList& list = camera->GetRenderList();
     auto start = RangeEnd(list, 0x00ff);
-    for (int mode = 1; mode <= 8; ++mode) {
-        const auto end = RangeEnd(list, uint16_t(mode << 8 | 0xff));
-        if (start == end) continue;
-        ApplyBlendPreset(*device_, mode);
-        Draw(start, end, false, eye);
-        start = end;
+    const bool shimmer = post && RangeEnd(list, 0x08ff) != RangeEnd(list, 0x09ff);
+    const std::optional<RECT> columns = LayerColumns(*camera, post ? postProcessing_.SceneReach(shimmer) : 0);
+    {
+        const ScissorGuard kept(*device_, columns);
+        for (int mode = 1; mode <= 8; ++mode) {
+            const auto end = RangeEnd(list, uint16_t(mode << 8 | 0xff));
+            if (start == end) continue;
+            ApplyBlendPreset(*device_, mode);
+            Draw(start, end, false, eye);
+            start = end;
+        }
     }
     // The shimmer layer distorts the finished picture: only with post-processing.
     if (post) {
@@ -194,17 +201,33 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
             device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
             if (!Failed(postProcessing_.BeginShimmer(*device_))) {
                 ApplyBlendPreset(*device_, 9);
-                Draw(start, end, false, eye);
+                {
+                    const ScissorGuard kept(*device_, columns);
+                    Draw(start, end, false, eye);
+                }
                 ApplyRestorePreset(*device_);
                 postProcessing_.EndShimmer(*device_);
             }
         }
-        postProcessing_.Run(*device_);
+        postProcessing_.Run(*device_, LayerColumns(*camera, 0));
     }
 
     for (const auto& [light, index] : shadowLights_) light->shadowMap.texture = nullptr;
     ApplyRestorePreset(*device_);
     shadowLights_.clear();
+}
+
+std::optional<RECT> RenderSystem::LayerColumns(const Camera& camera, uint32_t reach) const
+{
+    // Beside the picture lie the side panels, which hide what is drawn under them: the
+    // layers are kept to the picture's columns, a pixel either side for the panels'
+    // edges between whole pixels, and as far around as post-processing reads the scene.
+    const auto [first, count] = camera.PictureColumns();
+    const float slack = float(reach) + 1;
+    const auto left = int32_t(std::max(std::floor(first - slack), 0.0f));
+    const auto right = int32_t(std::min(std::ceil(first + count + slack), float(camera.viewportWidth)));
+    if (left == 0 && right >= int32_t(camera.viewportWidth)) return std::nullopt;
+    return RECT{left, 0, right, int32_t(camera.viewportHeight)};
 }
 
 void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)

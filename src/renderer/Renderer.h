@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Renderer {
 
@@ -104,6 +105,9 @@ private:
     void Draw(RenderList::CommandPosition first, RenderList::CommandPosition end, bool shadowPass,
               const Platform::D3DXVECTOR3& camera);
     void OnPostProcessingSettings(const PostProcessingSettings& settings, const PostTransform& transform);
+    // The columns of the layers' targets worth drawing (none: all of them), `reach` pixels
+    // around the camera's picture.
+    std::optional<Platform::RECT> LayerColumns(const Camera& camera, uint32_t reach) const;
 
     Scene scene_;
     Platform::Device* device_ = nullptr;

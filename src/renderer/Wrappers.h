@@ -10,6 +10,7 @@
 #include "platform/gfx/D3DXLine.h"
 #include "shaders/ShaderCache.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,30 @@ private:
     Platform::Device& device_;
     uint32_t zWrite_ = 0;
     uint32_t zEnable_ = 0;
+};
+
+// Keeps drawing inside the rectangle while it lives (nothing changes without one); the
+// scissor test's state comes back after. Every user of the test sets its own rectangle.
+class ScissorGuard {
+public:
+    ScissorGuard(Platform::Device& device, const std::optional<Platform::RECT>& rect)
+        : device_(rect ? &device : nullptr)
+    {
+        if (!rect) return;
+        device.GetRenderState(Platform::D3DRS_SCISSORTESTENABLE, &saved_);
+        device.SetScissorRect(*rect);
+        device.SetRenderState(Platform::D3DRS_SCISSORTESTENABLE, 1);
+    }
+    ~ScissorGuard()
+    {
+        if (device_ != nullptr) device_->SetRenderState(Platform::D3DRS_SCISSORTESTENABLE, saved_);
+    }
+    ScissorGuard(const ScissorGuard&) = delete;
+    ScissorGuard& operator=(const ScissorGuard&) = delete;
+
+private:
+    Platform::Device* device_;
+    uint32_t saved_ = 0;
 };
 
 // Sets render target 0 back to the saved surface and releases it.

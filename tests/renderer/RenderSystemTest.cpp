@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -83,10 +85,14 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
 {
     // The post-processing and blur effects load with the device, from the content.
     const RendererTest::InFolder content(RendererTest::ContentFiles());
+    // With a view offset the picture takes the left 500 of 800 columns (a side panel
+    // hides the rest): the layers are kept to it and to what post-processing reads around
+    // it, the composition to the picture and a pixel beside it.
     struct Case {
         int32_t shadowType;
         bool postProcessing;
-    } cases[] = {{0, true}, {1, false}, {2, true}};
+        bool besidePanel = false;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {2, true, true}, {1, false, true}};
     for (const Case& c : cases) {
         Platform::Device device;
         const uint32_t baseline = device.LiveObjects();
@@ -105,8 +111,9 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                     if (ranges.empty() || ranges.back().shadow != context.shadowPass)
                         ranges.push_back({context.shadowPass, {}});
                     ranges.back().modes.push_back(mode);
-                    if (!context.shadowPass && c.shadowType != 0)
+                    if (!context.shadowPass && c.shadowType != 0) {
                         EXPECT_EQ(sun.shadowMap.texture, renderer.ShadowTargets().Map(3));
+                    }
                 };
             ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
             // Four pool records; instancing is off on every device, so they get no buffers.
@@ -119,6 +126,7 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             EXPECT_EQ(renderer.ShadowTargets().blur.Effect() != nullptr, c.shadowType == 2);
             Scene& scene = renderer.GetScene();
             camera.SetViewport(800, 600);
+            if (c.besidePanel) camera.SetViewOffset(0, 500);
             scene.SetWorld(&world);
 
             // Without a camera nothing is drawn.
@@ -159,11 +167,29 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             std::vector<uint64_t> quadTargets, expectedQuadTargets;
             uint64_t shader = 0, target = backBuffer;
             size_t sceneClears = 0;
+            // The right edge of the scissor each draw meets, 0 with the test off: the bloom
+            // reaches 4 x (2 + 4 + 1) + 1 pixels, the shimmer 0.025 x 800, a pixel of slack.
+            bool scissor = false;
+            int32_t scissorRight = 0;
+            const auto keptTo = [&] { return scissor ? scissorRight : 0; };
+            const int32_t layersRight = !c.besidePanel ? 0 : c.postProcessing ? 500 + 29 + 20 + 1 : 501;
+            std::vector<int32_t> quadScissors, expectedQuadScissors;
             for (size_t i = mark; i < device.Stream().size(); ++i) {
                 const Platform::Record& r = device.Stream()[i];
                 if (r.command == Platform::Command::SetVertexShader) shader = r.object;
                 if (r.command == Platform::Command::SetRenderTarget) target = r.object;
-                if (r.command == Platform::Command::DrawPrimitiveUP) quadTargets.push_back(target);
+                if (r.command == Platform::Command::SetRenderState && r.a == Platform::D3DRS_SCISSORTESTENABLE)
+                    scissor = r.b != 0;
+                if (r.command == Platform::Command::SetScissorRect) {
+                    // Whole columns: all rows of the picture or of the quarter-size bloom.
+                    EXPECT_EQ(int32_t(r.a), 0);
+                    EXPECT_TRUE(int32_t(r.d) == 600 || int32_t(r.d) == 150) << r.d;
+                    scissorRight = int32_t(r.c);
+                }
+                if (r.command == Platform::Command::DrawPrimitiveUP) {
+                    quadTargets.push_back(target);
+                    quadScissors.push_back(keptTo());
+                }
                 // The main layers' target starts as the renderer's clear colour, with or
                 // without post-processing.
                 if (r.command == Platform::Command::Clear && target == sceneTarget) {
@@ -173,6 +199,7 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                 if (r.command != Platform::Command::DrawIndexedPrimitive) continue;
                 drawn.push_back(r.f - 1);
                 const bool shadowDraw = drawn.size() <= (c.shadowType != 0 ? 3u : 0u);
+                EXPECT_EQ(keptTo(), shadowDraw ? 0 : layersRight) << drawn.size();
                 EXPECT_EQ(shader, (shadowDraw ? shadow : lit)->VertexShader()->Id()) << drawn.size();
                 EXPECT_EQ(target, shadowDraw ? map : drawn.back() == 9 ? LevelId(post.Shimmer()) : sceneTarget)
                     << drawn.size();
@@ -191,6 +218,12 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                                            {bloom, LevelId(post.bloomBlur.Intermediate()), bloom, backBuffer});
             }
             EXPECT_EQ(quadTargets, expectedQuadTargets);
+            // The bloom's passes keep to the quarter texels the picture reads: 550 / 4 of 200.
+            expectedQuadScissors.assign(expectedQuadTargets.size(), 0);
+            if (c.postProcessing && c.besidePanel)
+                std::copy_n(std::array{138, 138, 138, 501}.begin(), 4, expectedQuadScissors.end() - 4);
+            EXPECT_EQ(quadScissors, expectedQuadScissors);
+            EXPECT_FALSE(scissor);
             EXPECT_EQ(target, backBuffer);
             EXPECT_EQ(renderer.DrawsThisFrame(), expectedDrawn.size());
             EXPECT_EQ(sun.shadowMap.texture, nullptr);   // taken back after the frame
