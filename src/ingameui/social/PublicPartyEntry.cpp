@@ -108,17 +108,26 @@ void PublicPartyEntry::Prefetch(PrefetchStage stage) const
         __builtin_prefetch(&headerLine_);
         __builtin_prefetch(&countsShown_);
         return;
-    case kPrefetchControls:
+    case kPrefetchControls: {
         __builtin_prefetch(description_.data());
-        for (const Control* control :
-             {static_cast<const Control*>(headerLine_), static_cast<const Control*>(headerColumn_),
-              static_cast<const Control*>(descriptionLabel_), static_cast<const Control*>(playersLabel_),
-              static_cast<const Control*>(levelLabel_), static_cast<const Control*>(joinButton_)})
-            control->PrefetchPlacement();
+        // The labels are placed; of the line, the column and the button only what is read:
+        // the line's width, the column's head, size and layout lock (the first field
+        // behind its frame), the button's flags.
+        for (const Control* label : {static_cast<const Control*>(descriptionLabel_), static_cast<const Control*>(playersLabel_),
+                                     static_cast<const Control*>(levelLabel_)})
+            label->PrefetchPlacement();
         __builtin_prefetch(&descriptionLabel_->GetText());
-        // The column's layout lock, the first field behind its frame.
-        __builtin_prefetch(reinterpret_cast<const char*>(headerColumn_) + sizeof(Frame));
+        const auto at = [](const Control* control, size_t offset) {
+            __builtin_prefetch(reinterpret_cast<const char*>(control) + offset);
+        };
+        at(headerLine_, 0);
+        at(headerLine_, sizeof(Control));
+        at(headerColumn_, 0);
+        at(headerColumn_, sizeof(Control));
+        at(headerColumn_, sizeof(Frame));
+        at(joinButton_, 64);
         return;
+    }
     case kPrefetchTexts:
         __builtin_prefetch(descriptionLabel_->GetText().data());
         __builtin_prefetch(headerColumn_->Children().List().data());
@@ -241,7 +250,36 @@ void PublicPartyEntry::SetSummary(const Network::PublicPartyRecord& summary)
     }
     firstExpansion_ = true;
     UpdateJoinEnabled();
+    // A closed line that shows these counts already, its description as wide as the line
+    // leaves it, stands as a new entry's would but for the description's text: its labels
+    // stand where the column lays them out, which centring them and laying the column out
+    // again gives back. Only the text is written then, and the line refreshed in full
+    // when the description's size changes.
+    if (!expanded_ && lineArt_ == &kInactiveLine && CountsShown(WindowColour(L"$numberColour")) &&
+        descriptionLabel_->GetWidth() == ClosedDescriptionWidth()) {
+        const PointF size = descriptionLabel_->GetSize();
+        headerColumn_->LockLayout();
+        descriptionLabel_->SetText(description_);
+        if (!(descriptionLabel_->GetSize() == size)) {
+            RefreshTexts();
+            RefreshLine();
+        }
+        headerColumn_->UnlockLayout();
+        return;
+    }
     RefreshTextsAndLine();
+}
+
+bool PublicPartyEntry::CountsShown(uint32_t colour) const
+{
+    return countsShown_ && colour == countsColour_ && memberCount_ == countsMembers_ && minLevel_ == countsMinLevel_ &&
+           maxLevel_ == countsMaxLevel_;
+}
+
+float PublicPartyEntry::ClosedDescriptionWidth() const
+{
+    const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
+    return std::max(0.0f, headerLine_->GetWidth() - kJoinOffset - labels - 55.0f);
 }
 
 void PublicPartyEntry::RefreshTexts()
@@ -249,9 +287,7 @@ void PublicPartyEntry::RefreshTexts()
     descriptionLabel_->SetText(description_);
     descriptionLabel_->CentreVertically();
     const uint32_t colour = WindowColour(L"$numberColour");
-    if (countsShown_ && colour == countsColour_ && memberCount_ == countsMembers_ && minLevel_ == countsMinLevel_ &&
-        maxLevel_ == countsMaxLevel_)
-        return;
+    if (CountsShown(colour)) return;
     countsShown_ = true;
     countsColour_ = colour;
     countsMembers_ = memberCount_;
@@ -275,12 +311,12 @@ void PublicPartyEntry::RefreshTextsAndLine()
 
 void PublicPartyEntry::RefreshLine()
 {
-    const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
     if (!expanded_) {
         SetLineArt(kInactiveLine);
         joinButton_->SetVisible(false);
-        descriptionLabel_->SetWidth(std::max(0.0f, headerLine_->GetWidth() - kJoinOffset - labels - 55.0f));
+        descriptionLabel_->SetWidth(ClosedDescriptionWidth());
     } else {
+        const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
         SetLineArt(kActiveLine);
         joinButton_->SetVisible(true);
         joinButton_->ApplyHorizontalAnchor();

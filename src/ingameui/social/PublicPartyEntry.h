@@ -77,6 +77,10 @@ private:
     void OnDetailsCollapsed(Control*);
     void SetLineArt(const std::wstring& name);
     void UpdateJoinEnabled();
+    // Whether the counts' labels show these counts in this colour.
+    bool CountsShown(uint32_t colour) const;
+    // The description's width on a closed line.
+    float ClosedDescriptionWidth() const;
 
     // What a list message reads of each entry comes first, beside the frame's fields.
     uint32_t id_ = 0;

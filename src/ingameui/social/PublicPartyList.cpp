@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <utility>
 
 namespace UI {
@@ -376,9 +375,10 @@ void PublicPartyList::SortAndFilter(const std::vector<PublicPartyEntry*>& list,
                             (i < text.size() ? static_cast<uint64_t>(static_cast<uint16_t>(text[i])) : 0u);
         return packed;
     };
-    std::vector<size_t> visit(list.size());
-    std::iota(visit.begin(), visit.end(), size_t(0));
-    std::sort(visit.begin(), visit.end(), [&list](size_t a, size_t b) { return std::less<>()(list[a], list[b]); });
+    std::vector<std::pair<PublicPartyEntry*, size_t>> visit(list.size());
+    for (size_t i = 0; i < list.size(); ++i) visit[i] = {list[i], i};
+    std::sort(visit.begin(), visit.end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
     const std::vector<std::wstring> keywords = PartyKeywords(filterText_);
     bool anyShown = false;
     std::wstring lowered;
@@ -386,10 +386,9 @@ void PublicPartyList::SortAndFilter(const std::vector<PublicPartyEntry*>& list,
     std::vector<Key> keyed;
     keyed.reserve(list.size());
     for (size_t i = 0; i < visit.size(); ++i) {
-        if (i + 2 * kPrefetchAhead < visit.size()) list[visit[i + 2 * kPrefetchAhead]]->Prefetch(PublicPartyEntry::kPrefetchFields);
-        if (i + kPrefetchAhead < visit.size()) __builtin_prefetch(list[visit[i + kPrefetchAhead]]->GetDescription().data());
-        const size_t sequence = visit[i];
-        PublicPartyEntry* entry = list[sequence];
+        if (i + 2 * kPrefetchAhead < visit.size()) visit[i + 2 * kPrefetchAhead].first->Prefetch(PublicPartyEntry::kPrefetchFields);
+        if (i + kPrefetchAhead < visit.size()) __builtin_prefetch(visit[i + kPrefetchAhead].first->GetDescription().data());
+        const auto [entry, sequence] = visit[i];
         const std::wstring& description = entry->GetDescription();
         keyed.push_back({head(description), static_cast<uint32_t>(texts.size()), static_cast<uint32_t>(description.size()),
                          sequence, entry});

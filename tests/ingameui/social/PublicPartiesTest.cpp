@@ -304,6 +304,48 @@ TEST_F(PublicParties, AListArrivingKeepsTheOpenEntryAndTheEndOfItsPartyRemovesIt
     EXPECT_EQ(List().EntryById(3), nullptr);
 }
 
+TEST_F(PublicParties, AnEntryListedAgainStandsAsANewEntryWould)
+{
+    // Rounds of new descriptions, counts and levels over the same parties (one
+    // description long enough to take a second line, one entry opened and closed
+    // between rounds): each entry's line matches an entry made anew from its summary.
+    std::wstring longText;
+    for (int i = 0; i < 60; ++i) longText += L"maps lab ";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Network::PublicPartyRecord> list;
+        for (uint32_t id = 1; id <= 4; ++id) {
+            const std::wstring text = (id + static_cast<uint32_t>(round)) % 3 == 0 ? longText : L"party " + std::to_wstring(id * 10 + round);
+            list.push_back(Summary(id, text, static_cast<uint8_t>(1 + (round / 2 + id) % 6), 10, static_cast<uint8_t>(10 + round % 2)));
+        }
+        PublicList(list);
+        if (round == 1) {
+            Press(Entry(2), UI::kMouseLeft);
+            Press(Entry(2), UI::kMouseLeft);
+        }
+        for (const Network::PublicPartyRecord& summary : list) {
+            UI::PublicPartyEntry& kept = Entry(summary.partyId);
+            UI::PublicPartyEntry fresh(&Session(), summary);
+            const auto same = [](const UI::Control& a, const UI::Control& b) {
+                return a.GetPosition() == b.GetPosition() && a.GetSize() == b.GetSize() && a.IsVisible() == b.IsVisible();
+            };
+            EXPECT_TRUE(same(kept.DescriptionLabel(), fresh.DescriptionLabel())) << summary.partyId;
+            EXPECT_TRUE(same(kept.PlayersLabel(), fresh.PlayersLabel())) << summary.partyId;
+            EXPECT_TRUE(same(kept.LevelLabel(), fresh.LevelLabel())) << summary.partyId;
+            EXPECT_TRUE(same(kept.HeaderLine(), fresh.HeaderLine())) << summary.partyId;
+            // Hidden on a closed line (an opened one's button stays where it was centred).
+            EXPECT_FALSE(kept.JoinButton().IsVisible());
+            EXPECT_EQ(kept.JoinButton().GetSize(), fresh.JoinButton().GetSize());
+            EXPECT_EQ(kept.JoinButton().IsEnabled(), fresh.JoinButton().IsEnabled());
+            EXPECT_TRUE(same(*kept.DescriptionLabel().GetParent(), *fresh.DescriptionLabel().GetParent())) << summary.partyId;
+            EXPECT_EQ(kept.DescriptionLabel().GetText(), summary.description);
+            EXPECT_EQ(kept.PlayersLabel().GetText(), fresh.PlayersLabel().GetText());
+            EXPECT_EQ(kept.LevelLabel().GetText(), fresh.LevelLabel().GetText());
+            EXPECT_EQ(kept.GetSize(), fresh.GetSize()) << summary.partyId;
+        }
+    }
+}
+
 TEST_F(PublicParties, ALaterSummaryOfTheSameIdTakesItsPlaceInTheMapAndBothAreListed)
 {
     for (int round = 0; round < 2; ++round) {   // into an empty list, then over kept entries
