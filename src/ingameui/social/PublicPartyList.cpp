@@ -352,12 +352,12 @@ void PublicPartyList::SortAndFilter(const std::vector<PublicPartyEntry*>& list,
 {
     emptyLabel_->SetVisible(false);
     entries_->LockLayout();
-    // Each entry is read once, in the order the entries lie in memory (a long list's
-    // entries lie far apart, and read in the list's order each would be a fresh miss):
-    // its description is matched against the keywords, it is shown or hidden, and the
-    // description is copied into one block where the sort compares it (a comparison of
-    // texts read in place would reach the entries at every step of the sort). Equal
-    // descriptions keep the given order, so the list reads the same every time.
+    // Each entry is read once, in the given order, asked for a few entries ahead (a long
+    // list's entries lie far apart): its description is matched against the keywords, it
+    // is shown or hidden, and the description is copied into one block where the sort
+    // compares it (a comparison of texts read in place would reach the entries at every
+    // step of the sort). Equal descriptions keep the given order, so the list reads the
+    // same every time.
     // The first eight code units (sixteen bits each, as every wide string holds them)
     // packed in order decide most comparisons without reading the texts; equal ones
     // compare the whole texts (a text that ends early packs zeros, which the whole texts
@@ -375,20 +375,17 @@ void PublicPartyList::SortAndFilter(const std::vector<PublicPartyEntry*>& list,
                             (i < text.size() ? static_cast<uint64_t>(static_cast<uint16_t>(text[i])) : 0u);
         return packed;
     };
-    std::vector<std::pair<PublicPartyEntry*, size_t>> visit(list.size());
-    for (size_t i = 0; i < list.size(); ++i) visit[i] = {list[i], i};
-    std::sort(visit.begin(), visit.end(),
-              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
     const std::vector<std::wstring> keywords = PartyKeywords(filterText_);
     bool anyShown = false;
     std::wstring lowered;
     std::wstring texts;
     std::vector<Key> keyed;
     keyed.reserve(list.size());
-    for (size_t i = 0; i < visit.size(); ++i) {
-        if (i + 2 * kPrefetchAhead < visit.size()) visit[i + 2 * kPrefetchAhead].first->Prefetch(PublicPartyEntry::kPrefetchFields);
-        if (i + kPrefetchAhead < visit.size()) __builtin_prefetch(visit[i + kPrefetchAhead].first->GetDescription().data());
-        const auto [entry, sequence] = visit[i];
+    for (size_t sequence = 0; sequence < list.size(); ++sequence) {
+        if (sequence + 2 * kPrefetchAhead < list.size())
+            list[sequence + 2 * kPrefetchAhead]->Prefetch(PublicPartyEntry::kPrefetchFields);
+        if (sequence + kPrefetchAhead < list.size()) __builtin_prefetch(list[sequence + kPrefetchAhead]->GetDescription().data());
+        PublicPartyEntry* entry = list[sequence];
         const std::wstring& description = entry->GetDescription();
         keyed.push_back({head(description), static_cast<uint32_t>(texts.size()), static_cast<uint32_t>(description.size()),
                          sequence, entry});
