@@ -4,6 +4,12 @@
 // the list itself and, once that is full, in a heap block of 256 bytes that doubles
 // whenever it fills. The list never owns a callback's target.
 //
+// CompactCallbackList is the same event for owners of many events that mostly stay
+// empty (a UI control has fifteen, and a long list's controls are walked by the
+// thousand): it is one pointer, and its entries (with the link to a running
+// invocation) live in a heap block made at the first Add, 128 bytes of entries, then
+// doubling.
+//
 // An invocation stays valid whatever its callbacks do to the list: they may add
 // entries (called in the same pass, even when the storage has to move), remove any
 // entry (removed entries that were not yet called are skipped, none is called twice),
@@ -35,25 +41,34 @@ struct MemberCallback {
     MemberCallback(T* target_, Fn function_) : target(target_), function(function_) {}
 };
 
-template <class... Args>
-class CallbackList {
+// InlineBytes: the entry storage kept inside the list (0: none, see above).
+template <uint32_t InlineBytes, class... Args>
+class BasicCallbackList {
 public:
-    static constexpr uint32_t kInlineBytes = 120;
-    static constexpr uint32_t kFirstHeapBytes = 256;
+    static constexpr uint32_t kInlineBytes = InlineBytes;
+    static constexpr bool kCompact = InlineBytes == 0;
+    static constexpr uint32_t kFirstHeapBytes = kCompact ? 128 : 256;
     // Largest entry (header included); growing once always makes room for one.
     static constexpr uint32_t kMaxEntryBytes = 64;
+    static_assert(kCompact || InlineBytes >= 2 * sizeof(void*), "an inline area holds at least the capacity word");
+    static_assert(kFirstHeapBytes >= kInlineBytes + kMaxEntryBytes + sizeof(void*),
+                  "the first growth makes room for any entry and the terminator");
 
-    CallbackList() { WriteOps(inline_, nullptr); }
-    ~CallbackList()
+    BasicCallbackList()
     {
-        for (Invocation* running = invocations_; running; running = running->outer) running->stopped = true;
+        if constexpr (!kCompact) WriteOps(inlineArea_.bytes, nullptr);
+    }
+    ~BasicCallbackList()
+    {
+        if (!HasStorage()) return;
+        for (Invocation* running = Invocations(); running; running = running->outer) running->stopped = true;
         std::byte* base = Storage();
         for (size_t at = 0; const Ops* ops = OpsAt(base + at); at += ops->size) ops->destroy(base + at + kHeader);
     }
     // Subscribers know a list by its address: copying or moving one would leave them
     // subscribed to the wrong object.
-    CallbackList(const CallbackList&) = delete;
-    CallbackList& operator=(const CallbackList&) = delete;
+    BasicCallbackList(const BasicCallbackList&) = delete;
+    BasicCallbackList& operator=(const BasicCallbackList&) = delete;
 
     // Appends a member callback; the same one added twice is called twice.
     template <class T, class Fn>
@@ -83,6 +98,7 @@ public:
     void Remove(const MemberCallback<T, Fn>& callback)
     {
         using Payload = MemberPayload<T, Fn>;
+        if (!HasStorage()) return;
         std::byte* base = Storage();
         for (size_t at = 0; const Ops* ops = OpsAt(base + at); at += ops->size) {
             if (ops != &kOpsFor<Payload>) continue;
@@ -102,15 +118,16 @@ public:
     // Calls every entry in storage order; each call gets its own copy of the arguments.
     void Invoke(const Args&... args)
     {
-        Invocation self{0, invocations_, false};
-        invocations_ = &self;
+        if (!HasStorage()) return;   // no entry was ever added
+        Invocation self{0, Invocations(), false};
+        Invocations() = &self;
         // Unlinks this invocation also when a callback throws, unless the list is gone.
         struct Unlink {
-            CallbackList* list;
+            BasicCallbackList* list;
             Invocation* self;
             ~Unlink()
             {
-                if (!self->stopped) list->invocations_ = self->outer;
+                if (!self->stopped) list->Invocations() = self->outer;
             }
         } unlink{this, &self};
 
@@ -127,17 +144,22 @@ public:
     size_t Count() const
     {
         size_t count = 0;
+        if (!HasStorage()) return count;
         const std::byte* base = Storage();
         for (size_t at = 0; const Ops* ops = OpsAt(base + at); at += ops->size) ++count;
         return count;
     }
-    bool Empty() const { return OpsAt(Storage()) == nullptr; }
-    // Bytes of entry storage: 120 inline, then 256, 512, 1024, ...
+    bool Empty() const { return !HasStorage() || OpsAt(Storage()) == nullptr; }
+    // Bytes of entry storage: 120 inline, then 256, 512, 1024, ... (compact: 0, then
+    // 128, 256, ...).
     uint32_t Capacity() const
     {
         if (!heap_) return kInlineBytes;
         uint32_t capacity;
-        std::memcpy(&capacity, inline_, sizeof capacity);
+        if constexpr (kCompact)
+            std::memcpy(&capacity, heap_.get() + offsetof(HeapHeader, capacity), sizeof capacity);
+        else
+            std::memcpy(&capacity, inlineArea_.bytes, sizeof capacity);
         return capacity;
     }
     bool UsesInlineStorage() const { return !heap_; }
@@ -239,9 +261,27 @@ private:
         Invocation* outer;
         bool stopped;
     };
+    // What a compact list's heap block holds before its entries.
+    struct HeapHeader {
+        Invocation* invocations;
+        uint32_t capacity;   // bytes of entries behind the header
+    };
+    static constexpr size_t kHeapHeader = kCompact ? (sizeof(HeapHeader) + kHeader - 1) / kHeader * kHeader : 0;
 
-    std::byte* Storage() { return heap_ ? heap_.get() : inline_; }
-    const std::byte* Storage() const { return heap_ ? heap_.get() : inline_; }
+    // A compact list has no storage until its first entry; nothing reads it before.
+    bool HasStorage() const { return !kCompact || heap_; }
+    std::byte* Storage()
+    {
+        if constexpr (kCompact) return heap_.get() + kHeapHeader;
+        else return heap_ ? heap_.get() : inlineArea_.bytes;
+    }
+    const std::byte* Storage() const { return const_cast<BasicCallbackList*>(this)->Storage(); }
+    // The chain of running invocations (a compact list needs its storage for it).
+    Invocation*& Invocations()
+    {
+        if constexpr (kCompact) return std::launder(reinterpret_cast<HeapHeader*>(heap_.get()))->invocations;
+        else return invocations_;
+    }
 
     static const Ops* OpsAt(const std::byte* entry)
     {
@@ -253,6 +293,7 @@ private:
 
     size_t TerminatorOffset() const
     {
+        if (!HasStorage()) return 0;
         const std::byte* base = Storage();
         size_t at = 0;
         while (const Ops* ops = OpsAt(base + at)) at += ops->size;
@@ -283,16 +324,24 @@ private:
         const uint32_t capacity = Capacity();
         if (heap_ && capacity > (1u << 30)) throw std::length_error("CallbackList too large");
         const uint32_t grown = heap_ ? capacity * 2 : kFirstHeapBytes;
-        auto block = std::make_unique<std::byte[]>(grown);
-        std::byte* from = Storage();
+        auto block = std::make_unique<std::byte[]>(kHeapHeader + grown);
+        std::byte* to = block.get() + kHeapHeader;
         size_t at = 0;
-        for (; const Ops* ops = OpsAt(from + at); at += ops->size) {
-            WriteOps(block.get() + at, ops);
-            ops->relocate(from + at + kHeader, block.get() + at + kHeader);
+        if (HasStorage()) {
+            std::byte* from = Storage();
+            for (; const Ops* ops = OpsAt(from + at); at += ops->size) {
+                WriteOps(to + at, ops);
+                ops->relocate(from + at + kHeader, to + at + kHeader);
+            }
         }
-        WriteOps(block.get() + at, nullptr);
-        heap_ = std::move(block);
-        std::memcpy(inline_, &grown, sizeof grown);
+        WriteOps(to + at, nullptr);
+        if constexpr (kCompact) {
+            ::new (static_cast<void*>(block.get())) HeapHeader{heap_ ? Invocations() : nullptr, grown};
+            heap_ = std::move(block);
+        } else {
+            heap_ = std::move(block);
+            std::memcpy(inlineArea_.bytes, &grown, sizeof grown);
+        }
     }
 
     // Destroys the entry at `at` and slides every later entry down over it.
@@ -302,7 +351,7 @@ private:
         const Ops* removed = OpsAt(base + at);
         const size_t gap = removed->size;
         removed->destroy(base + at + kHeader);
-        for (Invocation* running = invocations_; running; running = running->outer)
+        for (Invocation* running = Invocations(); running; running = running->outer)
             if (at < running->next) running->next -= gap;
 
         size_t from = at + gap;
@@ -324,11 +373,23 @@ private:
         WriteOps(base + from - gap, nullptr);
     }
 
-    Invocation* invocations_ = nullptr;
+    // A compact list keeps neither of these: the empty types take no room.
+    struct NoInvocationLink {};
+    struct NoInlineArea {};
+    struct InlineArea {
+        alignas(kHeader) std::byte bytes[kCompact ? 1 : kInlineBytes];
+    };
+
+    [[no_unique_address]] std::conditional_t<kCompact, NoInvocationLink, Invocation*> invocations_{};
     std::unique_ptr<std::byte[]> heap_;
     // Entry storage while the list is small; once on the heap its first word holds
     // the heap block's capacity.
-    alignas(kHeader) std::byte inline_[kInlineBytes];
+    [[no_unique_address]] std::conditional_t<kCompact, NoInlineArea, InlineArea> inlineArea_{};
 };
+
+template <class... Args>
+using CallbackList = BasicCallbackList<120, Args...>;
+template <class... Args>
+using CompactCallbackList = BasicCallbackList<0, Args...>;
 
 }  // namespace Utility

@@ -40,9 +40,9 @@ Control::Control(const Control& source)
       typeIdCount_(source.typeIdCount_),
       typeIds_(source.typeIds_),
       root_(source.root_),
-      font_(source.font_),
       anchorMode_(source.anchorMode_),
       anchorOffset_(source.anchorOffset_),
+      font_(source.font_),
       tabIndex_(source.tabIndex_),
       contextMenuButtons_(source.contextMenuButtons_),
       opacity_(source.opacity_),
@@ -135,7 +135,8 @@ bool Control::IsOfType(int32_t typeId) const
 void Control::AddTypeId(int32_t typeId)
 {
     if (typeIdCount_ == kMaxTypeIds) throw std::logic_error("a control class is derived deeper than its type ids are kept");
-    typeIds_[typeIdCount_++] = typeId;
+    if (typeId < INT16_MIN || typeId > INT16_MAX) throw std::logic_error("a control type id is out of range");
+    typeIds_[typeIdCount_++] = static_cast<int16_t>(typeId);
 }
 
 bool Control::IsDescendantOf(const Control* ancestor) const

@@ -79,10 +79,13 @@ struct TooltipPlacement {
 
 class Control {
 public:
-    using Event = Utility::CallbackList<Control*>;
-    using ArgumentEvent = Utility::CallbackList<Control*, const void*>;
-    using MouseEventList = Utility::CallbackList<Control*, MouseEvent*>;
-    using KeyEventList = Utility::CallbackList<Control*, KeyEvent*>;
+    // A control's events keep their entries on the heap, made at the first subscriber:
+    // most of a control's fifteen stay empty, and a list of many controls is walked
+    // through memory that would otherwise be mostly empty event storage.
+    using Event = Utility::CompactCallbackList<Control*>;
+    using ArgumentEvent = Utility::CompactCallbackList<Control*, const void*>;
+    using MouseEventList = Utility::CompactCallbackList<Control*, MouseEvent*>;
+    using KeyEventList = Utility::CompactCallbackList<Control*, KeyEvent*>;
 
     virtual ~Control();
     Control& operator=(const Control&) = delete;
@@ -328,6 +331,17 @@ public:
     void CentreHorizontally();
     void CentreVertically();
 
+    // Asks the memory for what placing this control reads: its first two lines and,
+    // behind the base, the line where a sized control keeps its size and a frame its
+    // insets. A walk that places many controls lying far apart asks a few places ahead.
+    void PrefetchPlacement() const
+    {
+        const char* at = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        __builtin_prefetch(at + sizeof(Control));
+    }
+
     // --- hit testing (pixels) ---
     bool ContainsPoint(float x, float y) const;
     // The deepest shown, enabled, mouse-enabled control under the point, children on
@@ -391,17 +405,19 @@ private:
     bool placingTooltip_ = false;
     // The class's type ids, base first, kept in the object: every control made would
     // otherwise allocate for them, and every test of a type (a layout asks each child it
-    // places) would read memory of its own.
+    // places) would read memory of its own. Sixteen bits hold every id, and the smaller
+    // head leaves a sized frame's size and insets on one line behind it.
     static constexpr uint8_t kMaxTypeIds = 6;
     uint8_t typeIdCount_ = 0;
-    std::array<int32_t, kMaxTypeIds> typeIds_{};
+    std::array<int16_t, kMaxTypeIds> typeIds_{};
     Control* parent_ = nullptr;
     UIRoot* root_ = nullptr;
+    // Moving a control reads its anchor: placing and centring keep to these two lines.
+    int32_t anchorMode_ = kAnchorNone;
+    float anchorOffset_ = 0.0f;
     // The font next: measuring a text reads it, and a list refreshing many labels then
     // finds it on the lines it has already read for the object's head.
     FontDescription font_;
-    int32_t anchorMode_ = kAnchorNone;
-    float anchorOffset_ = 0.0f;
     int32_t tabIndex_ = 0;
     int32_t tooltipPartCount_ = 0;
     std::array<Control*, kTooltipPartCount> tooltipParts_{};

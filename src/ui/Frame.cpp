@@ -48,6 +48,7 @@ Frame::Frame(const Frame& source)
       autoSizePending_(source.autoSizePending_),
       autoSpanPending_(source.autoSpanPending_),
       padding_(source.padding_),
+      margin_(source.margin_),
       backgroundImage_(source.backgroundImage_),
       backgroundDisplayType_(source.backgroundDisplayType_),
       border_(source.border_ ? std::make_unique<FrameBorder>(*source.border_) : nullptr),
@@ -55,8 +56,7 @@ Frame::Frame(const Frame& source)
       borderOffset_(source.borderOffset_),
       pixelBorderColour_(source.pixelBorderColour_),
       backgroundColour_(source.backgroundColour_),
-      foregroundColour_(source.foregroundColour_),
-      margin_(source.margin_)
+      foregroundColour_(source.foregroundColour_)
 {
 }
 

@@ -163,12 +163,14 @@ private:
         Frame& frame_;
     };
 
-    // What sizing to the text reads comes first, beside the sizes before it.
+    // What sizing to the text and placing in a layout read come first, beside the sizes
+    // before them.
     AutoSizeInterface::Flags autoSizeFlags_;
     AutoSizeInterface::Flags autoSpanFlags_;
     AutoSizeInterface::Flags autoSizePending_;
     AutoSizeInterface::Flags autoSpanPending_;
     Insets padding_;
+    Insets margin_;
     AutoSize autoSize_{*this};
     ImageReference backgroundImage_;
     int32_t backgroundDisplayType_ = kBackgroundNone;
@@ -178,7 +180,6 @@ private:
     uint32_t pixelBorderColour_ = 0;
     uint32_t backgroundColour_ = 0;
     uint32_t foregroundColour_ = 0xFFFFFFFFu;
-    Insets margin_;
 };
 
 // A frame that arranges its children itself in Layout. Any change that can move them

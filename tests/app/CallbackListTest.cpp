@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-using Utility::CallbackList;
 using Utility::MemberCallback;
 
 namespace {
@@ -30,7 +29,31 @@ struct Recorder {
     void OnOther(int value) { calls->push_back(name + "/other:" + std::to_string(value)); }
 };
 
-using IntEvent = CallbackList<int>;
+// Every behaviour holds for both storage forms: entries inline first, or all on the heap.
+struct InlineForm {
+    template <class... Args>
+    using List = Utility::CallbackList<Args...>;
+};
+struct CompactForm {
+    template <class... Args>
+    using List = Utility::CompactCallbackList<Args...>;
+};
+
+template <class Form>
+class CallbackList : public testing::Test {
+protected:
+    using IntEvent = typename Form::template List<int>;
+};
+using Forms = testing::Types<InlineForm, CompactForm>;
+class FormNames {
+public:
+    template <class Form>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<Form, CompactForm> ? "Compact" : "Inline";
+    }
+};
+TYPED_TEST_SUITE(CallbackList, Forms, FormNames);
 
 std::vector<std::unique_ptr<Recorder>> MakeRecorders(Calls& calls, std::initializer_list<const char*> names)
 {
@@ -41,9 +64,9 @@ std::vector<std::unique_ptr<Recorder>> MakeRecorders(Calls& calls, std::initiali
 
 }  // namespace
 
-TEST(CallbackList, EmptyListCallsNothingAndStaysIdle)
+TYPED_TEST(CallbackList, EmptyListCallsNothingAndStaysIdle)
 {
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     list.Invoke(1);
     list.Invoke(2);
     EXPECT_TRUE(list.Empty());
@@ -56,11 +79,11 @@ TEST(CallbackList, EmptyListCallsNothingAndStaysIdle)
     EXPECT_TRUE(calls.empty());
 }
 
-TEST(CallbackList, CallsEntriesInOrderWithTheArguments)
+TYPED_TEST(CallbackList, CallsEntriesInOrderWithTheArguments)
 {
     Calls calls;
     auto r = MakeRecorders(calls, {"a", "b", "c"});
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     list.Add(r[0].get(), &Recorder::OnEvent);
     list.Add(MemberCallback(r[1].get(), &Recorder::OnOther));
     list.Add(r[2].get(), &Recorder::OnEvent);
@@ -68,20 +91,24 @@ TEST(CallbackList, CallsEntriesInOrderWithTheArguments)
     EXPECT_EQ(calls, (Calls{"a:7", "b/other:7", "c:7"}));
 }
 
-TEST(CallbackList, StorageStartsInlineThenMovesToTheHeapAndDoubles)
+TYPED_TEST(CallbackList, StorageStartsInlineThenMovesToTheHeapAndDoubles)
 {
+    using IntEvent = typename TestFixture::IntEvent;
     // A member entry is the operations pointer plus target and member function.
-    constexpr uint32_t entry = IntEvent::MemberEntryBytes<Recorder, void (Recorder::*)(int)>();
+    constexpr uint32_t entry = IntEvent::template MemberEntryBytes<Recorder, void (Recorder::*)(int)>();
     ASSERT_EQ(entry, 32u);
     ASSERT_EQ(IntEvent::kTerminatorBytes, 8u);
 
-    // count of entries -> capacity after adding them
+    // count of entries -> capacity after adding them; only the first step differs: the
+    // inline area holds three entries, a compact list's first block four.
     struct Case {
         int entries;
         uint32_t capacity;
     };
-    const Case cases[] = {{1, 120}, {3, 120}, {4, 256}, {7, 256}, {8, 512}, {15, 512}, {16, 1024}, {31, 1024},
-                          {32, 2048}};
+    const bool compact = IntEvent::kCompact;
+    EXPECT_EQ(sizeof(IntEvent), compact ? sizeof(void*) : 136u);
+    const std::vector<Case> cases = {{0, compact ? 0u : 120u}, {1, compact ? 128u : 120u}, {3, compact ? 128u : 120u},
+                                     {4, 256}, {7, 256}, {8, 512}, {15, 512}, {16, 1024}, {31, 1024}, {32, 2048}};
 
     Calls calls;
     std::vector<std::unique_ptr<Recorder>> recorders;
@@ -103,7 +130,7 @@ TEST(CallbackList, StorageStartsInlineThenMovesToTheHeapAndDoubles)
     for (int i = 0; i < added; ++i) EXPECT_EQ(calls[size_t(i)], std::to_string(i) + ":1");
 }
 
-TEST(CallbackList, RemovalDuringInvokeCallsEveryRemainingEntryExactlyOnce)
+TYPED_TEST(CallbackList, RemovalDuringInvokeCallsEveryRemainingEntryExactlyOnce)
 {
     // Four subscribers a b c d; while the list runs, `actor` removes `victim`.
     struct Case {
@@ -124,7 +151,7 @@ TEST(CallbackList, RemovalDuringInvokeCallsEveryRemainingEntryExactlyOnce)
         SCOPED_TRACE(testing::Message() << "actor " << c.actor << " victim " << c.victim);
         Calls calls;
         auto r = MakeRecorders(calls, {"a", "b", "c", "d"});
-        IntEvent list;
+        typename TestFixture::IntEvent list;
         for (auto& recorder : r) list.Add(recorder.get(), &Recorder::OnEvent);
         Recorder* victim = r[size_t(c.victim)].get();
         bool done = false;
@@ -141,12 +168,12 @@ TEST(CallbackList, RemovalDuringInvokeCallsEveryRemainingEntryExactlyOnce)
     }
 }
 
-TEST(CallbackList, RemovalDuringInvokeOnTheHeap)
+TYPED_TEST(CallbackList, RemovalDuringInvokeOnTheHeap)
 {
     // Same rules once the entries live in a heap block.
     Calls calls;
     std::vector<std::unique_ptr<Recorder>> r;
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     for (int i = 0; i < 10; ++i) {
         r.push_back(std::make_unique<Recorder>(Recorder{std::to_string(i), &calls, {}}));
         list.Add(r.back().get(), &Recorder::OnEvent);
@@ -161,12 +188,12 @@ TEST(CallbackList, RemovalDuringInvokeOnTheHeap)
     EXPECT_EQ(calls, (Calls{"0:0", "1:0", "2:0", "3:0", "4:0", "5:0", "7:0", "8:0", "9:0"}));
 }
 
-TEST(CallbackList, EntriesAddedDuringInvokeAreCalledInTheSamePassEvenWhenTheStorageMoves)
+TYPED_TEST(CallbackList, EntriesAddedDuringInvokeAreCalledInTheSamePassEvenWhenTheStorageMoves)
 {
     Calls calls;
     auto r = MakeRecorders(calls, {"a", "b"});
     std::vector<std::unique_ptr<Recorder>> added;
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     list.Add(r[0].get(), &Recorder::OnEvent);
     list.Add(r[1].get(), &Recorder::OnEvent);
     // "a" adds twenty subscribers: the storage moves inline -> 256 -> 512 -> 1024
@@ -186,13 +213,13 @@ TEST(CallbackList, EntriesAddedDuringInvokeAreCalledInTheSamePassEvenWhenTheStor
     for (int i = 0; i < 20; ++i) EXPECT_EQ(calls[size_t(2 + i)], "n" + std::to_string(i) + ":3");
 }
 
-TEST(CallbackList, DestroyingTheListInACallbackEndsTheInvocation)
+TYPED_TEST(CallbackList, DestroyingTheListInACallbackEndsTheInvocation)
 {
     Calls calls;
     auto r = MakeRecorders(calls, {"a", "b", "c"});
     for (bool onHeap : {false, true}) {
         calls.clear();
-        auto list = std::make_unique<IntEvent>();
+        auto list = std::make_unique<typename TestFixture::IntEvent>();
         for (auto& recorder : r) list->Add(recorder.get(), &Recorder::OnEvent);
         std::vector<std::unique_ptr<Recorder>> extra;
         if (onHeap) {
@@ -202,18 +229,18 @@ TEST(CallbackList, DestroyingTheListInACallbackEndsTheInvocation)
             }
         }
         r[1]->then = [&] { list.reset(); };
-        IntEvent* raw = list.get();
+        typename TestFixture::IntEvent* raw = list.get();
         raw->Invoke(9);
         EXPECT_EQ(calls, (Calls{"a:9", "b:9"})) << (onHeap ? "heap" : "inline");
         EXPECT_EQ(list, nullptr);
     }
 }
 
-TEST(CallbackList, DuplicatesAreCalledTwiceAndRemovedOneAtATime)
+TYPED_TEST(CallbackList, DuplicatesAreCalledTwiceAndRemovedOneAtATime)
 {
     Calls calls;
     Recorder a{"a", &calls, {}};
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     list.Add(&a, &Recorder::OnEvent);
     list.Add(&a, &Recorder::OnEvent);
     list.Invoke(1);
@@ -230,11 +257,11 @@ TEST(CallbackList, DuplicatesAreCalledTwiceAndRemovedOneAtATime)
     EXPECT_TRUE(list.Empty());
 }
 
-TEST(CallbackList, NullTargetsAndFunctionsAreSkippedButKeepTheirPlace)
+TYPED_TEST(CallbackList, NullTargetsAndFunctionsAreSkippedButKeepTheirPlace)
 {
     Calls calls;
     auto r = MakeRecorders(calls, {"a", "b"});
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     void (Recorder::*none)(int) = nullptr;
     list.Add(r[0].get(), none);
     list.Add(static_cast<Recorder*>(nullptr), &Recorder::OnEvent);
@@ -249,17 +276,17 @@ TEST(CallbackList, NullTargetsAndFunctionsAreSkippedButKeepTheirPlace)
     EXPECT_EQ(list.Count(), 1u);
 }
 
-TEST(CallbackList, FixedCallbacksForwardAndAreNeverRemoved)
+TYPED_TEST(CallbackList, FixedCallbacksForwardAndAreNeverRemoved)
 {
     Calls calls;
     Recorder a{"a", &calls, {}};
-    IntEvent inner;
+    typename TestFixture::IntEvent inner;
     inner.Add(&a, &Recorder::OnEvent);
 
     struct Owner {
-        IntEvent* event;
+        typename TestFixture::IntEvent* event;
     } owner{&inner};
-    IntEvent outer;
+    typename TestFixture::IntEvent outer;
     outer.AddFixed([target = &owner](int value) { target->event->Invoke(value * 10); });
     outer.Add(&a, &Recorder::OnOther);
     outer.Invoke(2);
@@ -273,13 +300,13 @@ TEST(CallbackList, FixedCallbacksForwardAndAreNeverRemoved)
     EXPECT_EQ(calls, (Calls{"a:30"}));
 }
 
-TEST(CallbackList, CallablesThatOwnMemorySurviveGrowthAndSliding)
+TYPED_TEST(CallbackList, CallablesThatOwnMemorySurviveGrowthAndSliding)
 {
     // Short strings live inside the string object (their pointer points into the entry
     // itself), long ones on the heap: both break if entries are copied as raw bytes.
     Calls calls;
     std::vector<std::unique_ptr<Recorder>> members;
-    CallbackList<int> list;
+    typename TestFixture::IntEvent list;
     for (int i = 0; i < 12; ++i) {
         if (i % 3 == 0) {
             members.push_back(std::make_unique<Recorder>(Recorder{"m" + std::to_string(i), &calls, {}}));
@@ -301,7 +328,7 @@ TEST(CallbackList, CallablesThatOwnMemorySurviveGrowthAndSliding)
     EXPECT_EQ(calls, expected);
 }
 
-TEST(CallbackList, EveryCallbackGetsItsOwnCopyOfTheArguments)
+TYPED_TEST(CallbackList, EveryCallbackGetsItsOwnCopyOfTheArguments)
 {
     struct Editor {
         std::vector<std::wstring>* seen;
@@ -313,7 +340,7 @@ TEST(CallbackList, EveryCallbackGetsItsOwnCopyOfTheArguments)
     };
     std::vector<std::wstring> seen;
     Editor e1{&seen}, e2{&seen};
-    CallbackList<std::wstring> list;
+    typename TypeParam::template List<std::wstring> list;
     list.Add(&e1, &Editor::Take);
     list.Add(&e2, &Editor::Take);
     const std::wstring text = L"patch";
@@ -322,7 +349,7 @@ TEST(CallbackList, EveryCallbackGetsItsOwnCopyOfTheArguments)
     EXPECT_EQ(text, L"patch");
 }
 
-TEST(CallbackList, SignaturesOfNoneAndSeveralArguments)
+TYPED_TEST(CallbackList, SignaturesOfNoneAndSeveralArguments)
 {
     struct Sink {
         std::string log;
@@ -333,10 +360,10 @@ TEST(CallbackList, SignaturesOfNoneAndSeveralArguments)
                    std::to_string(*d) + ";";
         }
     } sink;
-    CallbackList<> none;
+    typename TypeParam::template List<> none;
     none.Add(&sink, &Sink::None);
     none.Invoke();
-    CallbackList<int, std::wstring, double, std::shared_ptr<int>> many;
+    typename TypeParam::template List<int, std::wstring, double, std::shared_ptr<int>> many;
     many.Add(&sink, &Sink::Many);
     auto counted = std::make_shared<int>(42);
     many.Invoke(1, L"abc", 2.5, counted);
@@ -344,11 +371,11 @@ TEST(CallbackList, SignaturesOfNoneAndSeveralArguments)
     EXPECT_EQ(counted.use_count(), 1);   // the per-call copy was released
 }
 
-TEST(CallbackList, NestedInvocationsOfTheSameListKeepTheirPlace)
+TYPED_TEST(CallbackList, NestedInvocationsOfTheSameListKeepTheirPlace)
 {
     Calls calls;
     auto r = MakeRecorders(calls, {"a", "b", "c"});
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     for (auto& recorder : r) list.Add(recorder.get(), &Recorder::OnEvent);
     int depth = 0;
     bool removed = false;
@@ -369,11 +396,11 @@ TEST(CallbackList, NestedInvocationsOfTheSameListKeepTheirPlace)
     EXPECT_EQ(calls, (Calls{"b:3", "c:3"}));
 }
 
-TEST(CallbackList, AThrowingCallbackLeavesTheListUsable)
+TYPED_TEST(CallbackList, AThrowingCallbackLeavesTheListUsable)
 {
     Calls calls;
     auto r = MakeRecorders(calls, {"a", "b", "c"});
-    IntEvent list;
+    typename TestFixture::IntEvent list;
     for (auto& recorder : r) list.Add(recorder.get(), &Recorder::OnEvent);
     r[1]->then = [] { throw std::runtime_error("boom"); };
     EXPECT_THROW(list.Invoke(1), std::runtime_error);

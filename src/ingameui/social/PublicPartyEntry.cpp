@@ -67,7 +67,7 @@ PublicPartyEntry::PublicPartyEntry(Network::InstanceSession* session, const Netw
     joinButton_->SetSize(kJoinWidth, kJoinHeight);
     joinButton_->SetHorizontalAnchor(kAnchorInsideRight, kJoinOffset);
     joinButton_->SetVisible(false);
-    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    UpdateJoinEnabled();
     joinButton_->Clicked.AddFixed([this](Control*) {
         if (session_ != nullptr) session_->JoinParty(id_);
     });
@@ -94,6 +94,47 @@ PublicPartyEntry::~PublicPartyEntry()
     details_->Expanded.Remove(this, &PublicPartyEntry::OnDetailsExpanded);
 }
 
+void PublicPartyEntry::Prefetch(PrefetchStage stage) const
+{
+    switch (stage) {
+    case kPrefetchFields:
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(&id_);
+        return;
+    case kPrefetchEntry:
+        PrefetchPlacement();
+        __builtin_prefetch(&id_);
+        __builtin_prefetch(&headerLine_);
+        __builtin_prefetch(&countsShown_);
+        return;
+    case kPrefetchControls: {
+        __builtin_prefetch(description_.data());
+        // The labels are placed; of the line, the column and the button only what is read:
+        // the line's width, the column's head, size and layout lock (the first field
+        // behind its frame), the button's flags.
+        for (const Control* label : {static_cast<const Control*>(descriptionLabel_), static_cast<const Control*>(playersLabel_),
+                                     static_cast<const Control*>(levelLabel_)})
+            label->PrefetchPlacement();
+        __builtin_prefetch(&descriptionLabel_->GetText());
+        const auto at = [](const Control* control, size_t offset) {
+            __builtin_prefetch(reinterpret_cast<const char*>(control) + offset);
+        };
+        at(headerLine_, 0);
+        at(headerLine_, sizeof(Control));
+        at(headerColumn_, 0);
+        at(headerColumn_, sizeof(Control));
+        at(headerColumn_, sizeof(Frame));
+        at(joinButton_, 64);
+        return;
+    }
+    case kPrefetchTexts:
+        __builtin_prefetch(descriptionLabel_->GetText().data());
+        __builtin_prefetch(headerColumn_->Children().List().data());
+        return;
+    }
+}
+
 void PublicPartyEntry::SetLineArt(const std::wstring& name)
 {
     if (lineArt_ == &name) return;
@@ -108,13 +149,21 @@ void PublicPartyEntry::SetLineArt(const std::wstring& name)
 // filters by it and the label lies elsewhere in memory.
 const std::wstring& PublicPartyEntry::GetDescription() const { return description_; }
 
-bool PublicPartyEntry::IsExpanded() const { return !details_->IsCollapsed(); }
+bool PublicPartyEntry::IsExpanded() const { return expanded_; }
+
+void PublicPartyEntry::UpdateJoinEnabled()
+{
+    // Told only of a change: enabling also sets the button's saturation, which a list
+    // message need not reach for each entry.
+    const bool enabled = session_ == nullptr || session_->Party().id != id_;
+    if (joinButton_->IsEnabled() != enabled) joinButton_->SetEnabled(enabled);
+}
 
 void PublicPartyEntry::OnMouseDown(MouseEvent& event)
 {
     if (event.button != kMouseLeft) return;
     event.handled = true;
-    if (details_->IsCollapsed())
+    if (!expanded_)
         Expand();
     else
         Collapse();
@@ -126,6 +175,7 @@ void PublicPartyEntry::Collapse() { details_->SetCollapsed(true); }
 
 void PublicPartyEntry::OnDetailsExpanded(Control*)
 {
+    expanded_ = true;
     if (firstExpansion_) {
         firstExpansion_ = false;
         if (detailsList_->Children().FindByName(L"spinner") == nullptr) {
@@ -141,6 +191,7 @@ void PublicPartyEntry::OnDetailsExpanded(Control*)
 
 void PublicPartyEntry::OnDetailsCollapsed(Control*)
 {
+    expanded_ = false;
     RefreshLine();
     Collapsed.Invoke(this);
 }
@@ -155,6 +206,7 @@ Network::PartyRecord PublicPartyEntry::Details() const
 
 void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
 {
+    holdsDetails_ = true;
     detailsRecord_ = record;
     detailsAccounts_.clear();
     for (Network::PartyMember& member : detailsRecord_.members) {
@@ -178,7 +230,7 @@ void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
         minLevel_ = lowest;
         maxLevel_ = highest;
     }
-    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    UpdateJoinEnabled();
     RefreshTextsAndLine();
 }
 
@@ -188,12 +240,46 @@ void PublicPartyEntry::SetSummary(const Network::PublicPartyRecord& summary)
     memberCount_ = summary.memberCount;
     minLevel_ = summary.levelFrom;
     maxLevel_ = summary.levelTo;
+    // An entry neither opened nor given members since its last summary has none to
+    // forget: a list message then leaves its member area alone.
+    if (!firstExpansion_ || holdsDetails_) {
+        holdsDetails_ = false;
+        detailsRecord_ = Network::PartyRecord();
+        detailsAccounts_.clear();
+        while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
+    }
     firstExpansion_ = true;
-    detailsRecord_ = Network::PartyRecord();
-    detailsAccounts_.clear();
-    while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
-    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    UpdateJoinEnabled();
+    // A closed line that shows these counts already, its description as wide as the line
+    // leaves it, stands as a new entry's would but for the description's text: its labels
+    // stand where the column lays them out, which centring them and laying the column out
+    // again gives back. Only the text is written then, and the line refreshed in full
+    // when the description's size changes.
+    if (!expanded_ && lineArt_ == &kInactiveLine && CountsShown(WindowColour(L"$numberColour")) &&
+        descriptionLabel_->GetWidth() == ClosedDescriptionWidth()) {
+        const PointF size = descriptionLabel_->GetSize();
+        headerColumn_->LockLayout();
+        descriptionLabel_->SetText(description_);
+        if (!(descriptionLabel_->GetSize() == size)) {
+            RefreshTexts();
+            RefreshLine();
+        }
+        headerColumn_->UnlockLayout();
+        return;
+    }
     RefreshTextsAndLine();
+}
+
+bool PublicPartyEntry::CountsShown(uint32_t colour) const
+{
+    return countsShown_ && colour == countsColour_ && memberCount_ == countsMembers_ && minLevel_ == countsMinLevel_ &&
+           maxLevel_ == countsMaxLevel_;
+}
+
+float PublicPartyEntry::ClosedDescriptionWidth() const
+{
+    const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
+    return std::max(0.0f, headerLine_->GetWidth() - kJoinOffset - labels - 55.0f);
 }
 
 void PublicPartyEntry::RefreshTexts()
@@ -201,9 +287,7 @@ void PublicPartyEntry::RefreshTexts()
     descriptionLabel_->SetText(description_);
     descriptionLabel_->CentreVertically();
     const uint32_t colour = WindowColour(L"$numberColour");
-    if (countsShown_ && colour == countsColour_ && memberCount_ == countsMembers_ && minLevel_ == countsMinLevel_ &&
-        maxLevel_ == countsMaxLevel_)
-        return;
+    if (CountsShown(colour)) return;
     countsShown_ = true;
     countsColour_ = colour;
     countsMembers_ = memberCount_;
@@ -227,12 +311,12 @@ void PublicPartyEntry::RefreshTextsAndLine()
 
 void PublicPartyEntry::RefreshLine()
 {
-    const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
-    if (details_->IsCollapsed()) {
+    if (!expanded_) {
         SetLineArt(kInactiveLine);
         joinButton_->SetVisible(false);
-        descriptionLabel_->SetWidth(std::max(0.0f, headerLine_->GetWidth() - kJoinOffset - labels - 55.0f));
+        descriptionLabel_->SetWidth(ClosedDescriptionWidth());
     } else {
+        const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
         SetLineArt(kActiveLine);
         joinButton_->SetVisible(true);
         joinButton_->ApplyHorizontalAnchor();

@@ -43,6 +43,13 @@ public:
     void SetSummary(const Network::PublicPartyRecord& summary);
     void RefreshTexts();
     void RefreshLine();
+    // Asks the memory for what the list reads of an entry, a few entries ahead of its
+    // turn: a long list's entries lie far apart and each would otherwise be waited for.
+    // Each stage reads what the one before brought in: the entry's own fields (kFields:
+    // what a sort, a filter or a scan reads; kEntry: all that taking a summary reads),
+    // then its controls, then what they keep elsewhere (their texts and children).
+    enum PrefetchStage { kPrefetchFields, kPrefetchEntry, kPrefetchControls, kPrefetchTexts };
+    void Prefetch(PrefetchStage stage) const;
     // Both, the header column laid out once.
     void RefreshTextsAndLine();
     void Expand();
@@ -65,15 +72,21 @@ public:
     CollapsableFrame& DetailsFrame() const { return *details_; }
     VerticalLayout& DetailsList() const { return *detailsList_; }
 
-    Utility::CallbackList<PublicPartyEntry*> Expanded;
-    Utility::CallbackList<PublicPartyEntry*> Collapsed;
-
 private:
     void OnDetailsExpanded(Control*);
     void OnDetailsCollapsed(Control*);
     void SetLineArt(const std::wstring& name);
+    void UpdateJoinEnabled();
+    // Whether the counts' labels show these counts in this colour.
+    bool CountsShown(uint32_t colour) const;
+    // The description's width on a closed line.
+    float ClosedDescriptionWidth() const;
 
+    // What a list message reads of each entry comes first, beside the frame's fields.
     uint32_t id_ = 0;
+    // Whether the member area is open, as its events last said: a long list asks every
+    // entry, and the member area lies elsewhere in memory.
+    bool expanded_ = false;
     std::wstring description_;
     uint8_t memberCount_ = 0;
     uint8_t minLevel_ = 0;
@@ -88,6 +101,7 @@ private:
     CollapsableFrame* details_ = nullptr;
     VerticalLayout* detailsList_ = nullptr;
     bool firstExpansion_ = true;
+    bool holdsDetails_ = false;   // details given since the last summary
     // The art on the line now, and what the counts' texts were last made from: a summary
     // listed again mostly keeps both, and each is made again only when it changes.
     const std::wstring* lineArt_ = nullptr;
@@ -96,6 +110,10 @@ private:
     uint8_t countsMembers_ = 0, countsMinLevel_ = 0, countsMaxLevel_ = 0;
     Network::PartyRecord detailsRecord_;   // members without their records
     std::vector<std::wstring> detailsAccounts_;
+
+public:
+    Utility::CallbackList<PublicPartyEntry*> Expanded;
+    Utility::CallbackList<PublicPartyEntry*> Collapsed;
 };
 
 }  // namespace UI

@@ -17,6 +17,7 @@
 #include "ui/controls/TextBox.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace UI {
@@ -166,9 +167,25 @@ std::vector<PublicPartyEntry*> PublicPartyList::EntryList() const
     return list;
 }
 
+namespace {
+
+// How many entries ahead a walk over them asks for what it will read (see
+// PublicPartyEntry::Prefetch).
+constexpr size_t kPrefetchAhead = 4;
+
+template <class Items>
+auto FindId(Items& items, uint32_t id)
+{
+    const auto at = std::lower_bound(items.begin(), items.end(), id,
+                                     [](const auto& item, uint32_t wanted) { return item.first < wanted; });
+    return at != items.end() && at->first == id ? at : items.end();
+}
+
+}  // namespace
+
 PublicPartyEntry* PublicPartyList::EntryById(uint32_t id) const
 {
-    const auto found = entriesById_.find(id);
+    const auto found = FindId(entriesById_, id);
     return found == entriesById_.end() ? nullptr : found->second;
 }
 
@@ -188,12 +205,14 @@ void PublicPartyList::Update(float now, float elapsed)
     nextRequestTime_ = now + kRequestInterval;
 }
 
-void PublicPartyList::Discard(PublicPartyEntry* entry)
+void PublicPartyList::Discard(PublicPartyEntry* entry, bool unmap)
 {
     entry->Expanded.Remove(this, &PublicPartyList::OnEntryExpanded);
     entry->Collapsed.Remove(this, &PublicPartyList::OnEntryCollapsed);
-    const auto mapped = entriesById_.find(entry->Id());
-    if (mapped != entriesById_.end() && mapped->second == entry) entriesById_.erase(mapped);
+    if (unmap) {
+        const auto mapped = FindId(entriesById_, entry->Id());
+        if (mapped != entriesById_.end() && mapped->second == entry) entriesById_.erase(mapped);
+    }
     entries_->Children().Remove(entry);
     removed_.emplace_back(entry);
 }
@@ -211,7 +230,10 @@ void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRe
     std::vector<PublicPartyEntry*> dropped;
     const std::vector<PublicPartyEntry*> listed = EntryList();
     reusable.reserve(listed.size());
-    for (PublicPartyEntry* entry : listed) {
+    // Looking at an entry takes little, so the scan asks further ahead.
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (i + 4 * kPrefetchAhead < listed.size()) listed[i + 4 * kPrefetchAhead]->Prefetch(PublicPartyEntry::kPrefetchFields);
+        PublicPartyEntry* entry = listed[i];
         if (!entry->IsExpanded())
             reusable.emplace_back(entry->Id(), entry);
         else if (kept == nullptr)
@@ -224,44 +246,56 @@ void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRe
         if (reusable[i].first == reusable[i - 1].first) dropped.push_back(reusable[i].second);
     reusable.erase(std::unique(reusable.begin(), reusable.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                    reusable.end());
-    // The map keeps its items from the last message where the same parties come again;
-    // the entries that go take theirs with them (below). A later summary with an equal id
-    // takes the map's place; both entries stay listed.
     std::vector<PublicPartyEntry*> order;
     order.reserve(parties.size() + 1);
-    if (kept != nullptr) {
-        entriesById_[kept->Id()] = kept;
-        order.push_back(kept);
+    if (kept != nullptr) order.push_back(kept);
+    // Each summary's entry taken over, if any, found first: the entries are then asked
+    // for the memory they will read a few summaries ahead of their turn (the entry, then
+    // its controls, whose places the entry holds), since a long list's entries lie far
+    // apart and each would otherwise be waited for.
+    std::vector<PublicPartyEntry*> taken(parties.size(), nullptr);
+    for (size_t i = 0; i < parties.size(); ++i) {
+        const uint32_t id = parties[i].partyId;
+        if (kept != nullptr && id == kept->Id()) continue;
+        const auto found = FindId(reusable, id);
+        if (found != reusable.end()) taken[i] = std::exchange(found->second, nullptr);
     }
+    const auto prefetch = [&taken](size_t i, PublicPartyEntry::PrefetchStage stage) {
+        if (i < taken.size() && taken[i] != nullptr) taken[i]->Prefetch(stage);
+    };
     // Laid out once, after the last entry is made and the list sorted and filtered.
     entries_->LockLayout();
-    for (const Network::PublicPartyRecord& summary : parties) {
+    for (size_t i = 0; i < parties.size(); ++i) {
+        prefetch(i + 3 * kPrefetchAhead, PublicPartyEntry::kPrefetchEntry);
+        prefetch(i + 2 * kPrefetchAhead, PublicPartyEntry::kPrefetchControls);
+        prefetch(i + kPrefetchAhead, PublicPartyEntry::kPrefetchTexts);
+        const Network::PublicPartyRecord& summary = parties[i];
         if (kept != nullptr && summary.partyId == kept->Id()) continue;
-        PublicPartyEntry* entry = nullptr;
-        const auto found = std::lower_bound(reusable.begin(), reusable.end(), summary.partyId,
-                                            [](const auto& item, uint32_t id) { return item.first < id; });
-        if (found != reusable.end() && found->first == summary.partyId && found->second != nullptr) {
-            entry = std::exchange(found->second, nullptr);
+        PublicPartyEntry* entry = taken[i];
+        if (entry != nullptr) {
             entry->SetSummary(summary);
         } else {
             entry = AppendNew<PublicPartyEntry>(*entries_, session_, summary);
             entry->Expanded.Add(this, &PublicPartyList::OnEntryExpanded);
             entry->Collapsed.Add(this, &PublicPartyList::OnEntryCollapsed);
         }
-        entriesById_[summary.partyId] = entry;
         order.push_back(entry);
     }
     for (const auto& [id, entry] : reusable)
         if (entry != nullptr) dropped.push_back(entry);
-    // The entries that go are moved to the end first, the last to go on top, so each
-    // leaves from the end.
-    std::vector<Control*> arranged(order.begin(), order.end());
-    arranged.insert(arranged.end(), dropped.rbegin(), dropped.rend());
-    entries_->Children().Reorder(arranged);
-    for (PublicPartyEntry* entry : dropped) Discard(entry);
+    // The map made again: the kept entry's item, then each summary's, a later summary
+    // with an equal id taking the item (both entries stay listed).
+    entriesById_.clear();
+    for (PublicPartyEntry* entry : order) entriesById_.emplace_back(entry->Id(), entry);
+    std::stable_sort(entriesById_.begin(), entriesById_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = entriesById_.size(); i-- > 1;)
+        if (entriesById_[i - 1].first == entriesById_[i].first) entriesById_[i - 1].second = nullptr;
+    std::erase_if(entriesById_, [](const auto& item) { return item.second == nullptr; });
     if (kept != nullptr) kept->SetDetails(kept->Details());
-    // Sorted from the message's order, as if every entry were new.
-    SortAndFilter(std::move(order));
+    // Sorted from the message's order, as if every entry were new; the entries that go
+    // are put after them, the last to go on top, so each leaves from the end.
+    SortAndFilter(order, dropped);
+    for (PublicPartyEntry* entry : dropped) Discard(entry, false);
     entries_->UnlockLayout();
 }
 
@@ -313,42 +347,65 @@ void PublicPartyList::Refilter()
     SortAndFilter(EntryList());
 }
 
-void PublicPartyList::SortAndFilter(std::vector<PublicPartyEntry*> list)
+void PublicPartyList::SortAndFilter(const std::vector<PublicPartyEntry*>& list,
+                                    const std::vector<PublicPartyEntry*>& leaving)
 {
     emptyLabel_->SetVisible(false);
-    // Equal descriptions keep their order, so the list reads the same every time. The
-    // descriptions are copied once into one block and compared there: a long list's
-    // entries and their texts lie far apart in memory, and a comparison of texts read in
-    // place would reach each of them at every step of the sort.
+    entries_->LockLayout();
+    // Each entry is read once, in the given order, asked for a few entries ahead (a long
+    // list's entries lie far apart): its description is matched against the keywords, it
+    // is shown or hidden, and the description is copied into one block where the sort
+    // compares it (a comparison of texts read in place would reach the entries at every
+    // step of the sort). Equal descriptions keep the given order, so the list reads the
+    // same every time.
+    // The first eight code units (sixteen bits each, as every wide string holds them)
+    // packed in order decide most comparisons without reading the texts; equal ones
+    // compare the whole texts (a text that ends early packs zeros, which the whole texts
+    // then tell from a real zero unit).
     struct Key {
-        size_t at, length;
+        std::array<uint64_t, 2> head;
+        uint32_t at, length;
+        size_t sequence;
         PublicPartyEntry* entry;
     };
-    std::wstring texts;
-    std::vector<Key> keyed;
-    keyed.reserve(list.size());
-    for (PublicPartyEntry* entry : list) {
-        const std::wstring& description = entry->GetDescription();
-        keyed.push_back({texts.size(), description.size(), entry});
-        texts += description;
-    }
-    const std::wstring_view all(texts);
-    std::stable_sort(keyed.begin(), keyed.end(), [all](const Key& a, const Key& b) {
-        return all.substr(a.at, a.length) < all.substr(b.at, b.length);
-    });
-    for (size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].entry;
-    entries_->LockLayout();
-    // Every entry is in the list: they are put in its order at once.
-    const std::vector<Control*> wanted(list.begin(), list.end());
-    if (wanted != entries_->Children().List() && entries_->Children().Reorder(wanted)) entries_->RequestLayout();
+    const auto head = [](const std::wstring& text) {
+        std::array<uint64_t, 2> packed{};
+        for (size_t i = 0; i < 8; ++i)
+            packed[i / 4] = packed[i / 4] << 16 |
+                            (i < text.size() ? static_cast<uint64_t>(static_cast<uint16_t>(text[i])) : 0u);
+        return packed;
+    };
     const std::vector<std::wstring> keywords = PartyKeywords(filterText_);
     bool anyShown = false;
     std::wstring lowered;
-    for (PublicPartyEntry* entry : list) {
-        const bool shown = keywords.empty() || MatchesKeywords(entry->GetDescription(), keywords, lowered);
+    std::wstring texts;
+    std::vector<Key> keyed;
+    keyed.reserve(list.size());
+    for (size_t sequence = 0; sequence < list.size(); ++sequence) {
+        if (sequence + 2 * kPrefetchAhead < list.size())
+            list[sequence + 2 * kPrefetchAhead]->Prefetch(PublicPartyEntry::kPrefetchFields);
+        if (sequence + kPrefetchAhead < list.size()) __builtin_prefetch(list[sequence + kPrefetchAhead]->GetDescription().data());
+        PublicPartyEntry* entry = list[sequence];
+        const std::wstring& description = entry->GetDescription();
+        keyed.push_back({head(description), static_cast<uint32_t>(texts.size()), static_cast<uint32_t>(description.size()),
+                         sequence, entry});
+        texts += description;
+        const bool shown = keywords.empty() || MatchesKeywords(description, keywords, lowered);
         entry->SetVisible(shown);
         anyShown = anyShown || shown;
     }
+    const std::wstring_view all(texts);
+    std::sort(keyed.begin(), keyed.end(), [all](const Key& a, const Key& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int order = all.substr(a.at, a.length).compare(all.substr(b.at, b.length));
+        return order != 0 ? order < 0 : a.sequence < b.sequence;
+    });
+    // Every entry is in the list: they are put in its order at once.
+    std::vector<Control*> wanted;
+    wanted.reserve(keyed.size() + leaving.size());
+    for (const Key& key : keyed) wanted.push_back(key.entry);
+    wanted.insert(wanted.end(), leaving.rbegin(), leaving.rend());
+    if (wanted != entries_->Children().List() && entries_->Children().Reorder(wanted)) entries_->RequestLayout();
     entries_->UnlockLayout();
     if (list.empty())
         ShowEmpty(noPartiesText);

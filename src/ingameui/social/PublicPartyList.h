@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Network {
@@ -104,17 +104,22 @@ public:
     const std::wstring noMatchesText = L"No matches found.";
 
 private:
-    void Discard(PublicPartyEntry* entry);
+    // Takes the entry out of the list (deleted at the next update) and out of the id map
+    // unless the map is made again anyway.
+    void Discard(PublicPartyEntry* entry, bool unmap = true);
     // Sorts the entries by description from the given order (equal ones keep it), puts
-    // the children in that order and filters them.
-    void SortAndFilter(std::vector<PublicPartyEntry*> list);
+    // the children in that order, the leaving ones after them, the last on top, and
+    // filters the entries.
+    void SortAndFilter(const std::vector<PublicPartyEntry*>& list, const std::vector<PublicPartyEntry*>& leaving = {});
     void ShowEmpty(const std::wstring& text);
 
     Network::InstanceSession* session_ = nullptr;
     ScrollableFrame* scroll_ = nullptr;
     VerticalLayout* entries_ = nullptr;
     AdvancedLabel* emptyLabel_ = nullptr;
-    std::unordered_map<uint32_t, PublicPartyEntry*> entriesById_;
+    // The id map: one item per id, sorted by id, in one block (a long list's lookups
+    // then read no entry and no node of their own).
+    std::vector<std::pair<uint32_t, PublicPartyEntry*>> entriesById_;
     std::wstring filterText_;
     float nextRequestTime_ = 0.0f;
     // Entries taken out inside an event (or a click of their own), deleted at the next update.

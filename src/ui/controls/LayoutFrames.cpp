@@ -3,6 +3,8 @@
 
 #include "ui/ControlTypes.h"
 
+#include <vector>
+
 namespace UI {
 
 namespace {
@@ -31,6 +33,15 @@ Placed Place(Control& child, PointF cursor)
     return {child.ToPixels(child.GetWidth(), child.GetHeight()), margin};
 }
 
+// How many children ahead a flow asks for the memory it will read (see PrefetchPlacement):
+// placing one takes less time than a read from memory.
+constexpr size_t kPrefetchAhead = 8;
+
+void PrefetchAhead(const std::vector<Control*>& children, size_t at)
+{
+    if (at + kPrefetchAhead < children.size()) children[at + kPrefetchAhead]->PrefetchPlacement();
+}
+
 bool SizesItself(Frame& frame)
 {
     const AutoSizeInterface::Flags flags = frame.GetAutoSize();
@@ -45,6 +56,7 @@ bool VerticalLayout::LayOut()
     const Insets padding = GetPadding();
     PointF cursor{padding.left * scale.x, padding.top * scale.y};
     for (int32_t i = 0; i < Children().Count(); ++i) {
+        PrefetchAhead(Children().List(), static_cast<size_t>(i));
         Control& child = *Children().At(i);
         if (!child.IsVisible()) continue;
         const auto [size, margin] = Place(child, cursor);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
@@ -156,6 +157,15 @@ TEST_F(PublicParties, DescriptionsSortByCodeUnitsAndEqualOnesKeepTheirOrder)
 {
     PublicList({Summary(1, L"beta"), Summary(2, L"alpha"), Summary(3, L"Beta")});
     EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"Beta", L"alpha", L"beta"}));
+    // Prefixes, zero units, long shared beginnings and the highest unit.
+    const std::vector<std::wstring> texts{L"abcde", std::wstring(L"ab\0", 3), L"abcd", L"ab", L"\xFFFF", L"abcdd",
+                                          std::wstring(L"ab\0x", 4), L"", L"abcdda", L"b"};
+    std::vector<Network::PublicPartyRecord> tricky;
+    for (size_t i = 0; i < texts.size(); ++i) tricky.push_back(Summary(static_cast<uint32_t>(20 + i), texts[i]));
+    PublicList(tricky);
+    std::vector<std::wstring> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Listed(), sorted);
     for (const std::vector<uint32_t>& order : {std::vector<uint32_t>{5, 6, 7}, std::vector<uint32_t>{7, 5, 6}}) {
         std::vector<Network::PublicPartyRecord> list;
         for (const uint32_t id : order) list.push_back(Summary(id, L"same"));
@@ -294,6 +304,68 @@ TEST_F(PublicParties, AListArrivingKeepsTheOpenEntryAndTheEndOfItsPartyRemovesIt
     EXPECT_EQ(List().EntryById(3), nullptr);
 }
 
+TEST_F(PublicParties, AnEntryListedAgainStandsAsANewEntryWould)
+{
+    // Rounds of new descriptions, counts and levels over the same parties (one
+    // description long enough to take a second line, one entry opened and closed
+    // between rounds): each entry's line matches an entry made anew from its summary.
+    std::wstring longText;
+    for (int i = 0; i < 60; ++i) longText += L"maps lab ";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Network::PublicPartyRecord> list;
+        for (uint32_t id = 1; id <= 4; ++id) {
+            const std::wstring text = (id + static_cast<uint32_t>(round)) % 3 == 0 ? longText : L"party " + std::to_wstring(id * 10 + round);
+            list.push_back(Summary(id, text, static_cast<uint8_t>(1 + (round / 2 + id) % 6), 10, static_cast<uint8_t>(10 + round % 2)));
+        }
+        PublicList(list);
+        if (round == 1) {
+            Press(Entry(2), UI::kMouseLeft);
+            Press(Entry(2), UI::kMouseLeft);
+        }
+        for (const Network::PublicPartyRecord& summary : list) {
+            UI::PublicPartyEntry& kept = Entry(summary.partyId);
+            UI::PublicPartyEntry fresh(&Session(), summary);
+            const auto same = [](const UI::Control& a, const UI::Control& b) {
+                return a.GetPosition() == b.GetPosition() && a.GetSize() == b.GetSize() && a.IsVisible() == b.IsVisible();
+            };
+            EXPECT_TRUE(same(kept.DescriptionLabel(), fresh.DescriptionLabel())) << summary.partyId;
+            EXPECT_TRUE(same(kept.PlayersLabel(), fresh.PlayersLabel())) << summary.partyId;
+            EXPECT_TRUE(same(kept.LevelLabel(), fresh.LevelLabel())) << summary.partyId;
+            EXPECT_TRUE(same(kept.HeaderLine(), fresh.HeaderLine())) << summary.partyId;
+            // Hidden on a closed line (an opened one's button stays where it was centred).
+            EXPECT_FALSE(kept.JoinButton().IsVisible());
+            EXPECT_EQ(kept.JoinButton().GetSize(), fresh.JoinButton().GetSize());
+            EXPECT_EQ(kept.JoinButton().IsEnabled(), fresh.JoinButton().IsEnabled());
+            EXPECT_TRUE(same(*kept.DescriptionLabel().GetParent(), *fresh.DescriptionLabel().GetParent())) << summary.partyId;
+            EXPECT_EQ(kept.DescriptionLabel().GetText(), summary.description);
+            EXPECT_EQ(kept.PlayersLabel().GetText(), fresh.PlayersLabel().GetText());
+            EXPECT_EQ(kept.LevelLabel().GetText(), fresh.LevelLabel().GetText());
+            EXPECT_EQ(kept.GetSize(), fresh.GetSize()) << summary.partyId;
+        }
+    }
+}
+
+TEST_F(PublicParties, ALaterSummaryOfTheSameIdTakesItsPlaceInTheMapAndBothAreListed)
+{
+    for (int round = 0; round < 2; ++round) {   // into an empty list, then over kept entries
+        SCOPED_TRACE(round);
+        PublicList({Summary(4, L"b first"), Summary(2, L"c other"), Summary(4, L"a second")});
+        EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"a second", L"b first", L"c other"}));
+        EXPECT_EQ(Entry(4).GetDescription(), L"a second");
+        EXPECT_EQ(Entry(2).GetDescription(), L"c other");
+        EXPECT_EQ(List().EntryById(3), nullptr);
+    }
+    // The watched party's members reach the entry the map holds.
+    Press(Entry(4), UI::kMouseLeft);
+    Party(4, L"", kNotAMember, {{L"LeaAcc", kLeader}});
+    EXPECT_EQ(BarsOf(Entry(4)), std::vector<std::wstring>{L"LeaAcc"});
+    EXPECT_EQ(Entry(4).GetDescription(), L"a second");
+    PublicList({});
+    EXPECT_EQ(Listed(), std::vector<std::wstring>{L"a second"});
+    EXPECT_EQ(List().EntryById(2), nullptr);
+}
+
 TEST_F(PublicParties, AClosedEntryListedAgainShowsTheNewSummaryAndForgetsItsMembers)
 {
     PublicList({Summary(3, L"maps", 2, 20, 20), Summary(4, L"lab", 1, 5, 9), Summary(8, L"ours", 2, 1, 2),
@@ -385,12 +457,18 @@ TEST_F(PublicParties, RandomOrdersOfListsPartiesAndClosingsKeepTheListWhole)
         int open = 0;
         for (UI::PublicPartyEntry* entry : List().EntryList()) {
             open += entry->IsExpanded() ? 1 : 0;
+            ASSERT_EQ(entry->IsExpanded(), !entry->DetailsFrame().IsCollapsed()) << "step " << step;
+            const UI::PublicPartyEntry* mapped = List().EntryById(entry->Id());
+            ASSERT_NE(mapped, nullptr) << "step " << step;
+            ASSERT_EQ(mapped->Id(), entry->Id()) << "step " << step;
             for (UI::Control* bar : entry->DetailsList().Children().List())
                 if (auto* member = dynamic_cast<UI::CharacterBar*>(bar)) member->Refresh();
         }
         ASSERT_LE(open, 1) << "step " << step;
         const UI::PublicPartyEntry* expanded = List().FindExpandedEntry();
-        if (expanded != nullptr) ASSERT_EQ(Session().PendingPartyId(), expanded->Id()) << "step " << step;
+        if (expanded != nullptr) {
+            ASSERT_EQ(Session().PendingPartyId(), expanded->Id()) << "step " << step;
+        }
     }
 }
 
