@@ -24,6 +24,7 @@ struct FramePass {
     std::optional<Platform::D3DSURFACE_DESC> depth;  // none bound
     bool backBuffer = false;                         // the device's own colour and depth
     bool srgbWrite = false;                          // some draw of the pass writes sRGB
+    uint32_t draws = 0, clears = 0;                  // the frame's calls into the pass
 };
 
 // The passes of the device's last presented frame, in the order it drew them: each
@@ -41,7 +42,7 @@ inline std::vector<FramePass> PassesOfLastFrame(const Platform::Device& device)
     const auto descOf = [&](uint64_t id) -> const Platform::IDirect3DSurface9* {
         return id ? dynamic_cast<const Platform::IDirect3DSurface9*>(device.FindObject(id)) : nullptr;
     };
-    const auto drawn = [&](uint64_t into, uint64_t withDepth) {
+    const auto drawn = [&](uint64_t into, uint64_t withDepth, bool clear) {
         const auto* colour = descOf(into);
         if (colour == nullptr) return;
         if (!open) {
@@ -53,6 +54,7 @@ inline std::vector<FramePass> PassesOfLastFrame(const Platform::Device& device)
             open = true;
         }
         passes.back().srgbWrite = passes.back().srgbWrite || srgb;
+        ++(clear ? passes.back().clears : passes.back().draws);
     };
     for (const Platform::Record& r : device.LastFrame()) {
         switch (r.command) {
@@ -65,14 +67,14 @@ inline std::vector<FramePass> PassesOfLastFrame(const Platform::Device& device)
         case Command::SetRenderState:
             if (r.a == kSrgbWrite) srgb = r.b != 0;
             break;
-        case Command::Clear:
+        case Command::Clear: drawn(target, depth, true); break;
         case Command::DrawPrimitive:
         case Command::DrawIndexedPrimitive:
-        case Command::DrawPrimitiveUP: drawn(target, depth); break;
+        case Command::DrawPrimitiveUP: drawn(target, depth, false); break;
         case Command::StretchRect:
             // A copy fills its destination as a pass of its own.
             open = false;
-            drawn(r.a, 0);
+            drawn(r.a, 0, false);
             open = false;
             break;
         default: break;
@@ -96,10 +98,14 @@ inline std::string DescribePasses(const std::vector<FramePass>& passes)
     return text;
 }
 
-// Fills the passes, one full-screen draw each, as one frame of the device.
+// Fills the passes as one frame of the device: one full-screen draw each, or each pass
+// cleared and drawn full-screen as many times as the frame cleared and drew into it.
 class PlainPasses {
 public:
-    PlainPasses(Platform::Device& device, std::vector<FramePass> passes) : device_(device), passes_(std::move(passes))
+    enum class Calls { OneDraw, AsTheFrame };
+
+    PlainPasses(Platform::Device& device, std::vector<FramePass> passes, Calls calls = Calls::OneDraw)
+        : device_(device), passes_(std::move(passes)), calls_(calls)
     {
         using namespace Platform;
         // One target of each format and size, as a frame keeps one of each.
@@ -133,6 +139,13 @@ public:
     }
 
     size_t Passes() const { return passes_.size(); }
+    // The draws a frame makes.
+    size_t Draws() const
+    {
+        size_t draws = 0;
+        for (const FramePass& pass : passes_) draws += calls_ == Calls::OneDraw ? 1 : pass.draws;
+        return draws;
+    }
 
     // The device's states are as they were after it: the frames it stands beside keep theirs.
     void DrawFrame()
@@ -165,7 +178,12 @@ public:
             const uint32_t colour = 0xFF000000u | uint32_t(i * 0x1F3D5B);
             const Vertex quad[4] = {{0, 0, 0.5f, 1, colour}, {w, 0, 0.5f, 1, colour}, {0, h, 0.5f, 1, colour},
                                     {w, h, 0.5f, 1, colour}};
-            Check(device_.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), "a pass's draw");
+            const bool asTheFrame = calls_ == Calls::AsTheFrame;
+            for (uint32_t c = 0; asTheFrame && c < passes_[i].clears; ++c)
+                Check(device_.Clear(D3DCLEAR_TARGET | (targets_[i].depth ? D3DCLEAR_ZBUFFER : 0), colour, 1.0f, 0),
+                      "a pass's clear");
+            for (uint32_t d = 0; d < (asTheFrame ? passes_[i].draws : 1); ++d)
+                Check(device_.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), "a pass's draw");
         }
         device_.SetRenderTarget(0, device_.BackBufferSurface());
         device_.SetDepthStencilSurface(device_.AutoDepthStencil());
@@ -204,6 +222,7 @@ private:
 
     Platform::Device& device_;
     std::vector<FramePass> passes_;
+    Calls calls_;
     std::vector<Targets> targets_;
 };
 

@@ -16,12 +16,16 @@
 // renderer's frame with the content's shader programs) along a camera path circling the
 // box, at 640 x 480: the main thread's processor time of the GL frame (the renderer's
 // frame, the recording, the executor and the driver's work on the calling thread) against
-// the same of the plain passes. Goal: at most 2 times. The old baseline, the same frame
-// recorded only (the headless device), is still printed without a goal: it leaves out
-// all the driver does on the calling thread for any draw (validation, the vertex stage,
-// binning, waking the rasterizer's threads: most of the main thread's time, a profile
-// shows, with the executor's own symbols under a twentieth of it), so its ratio of about
-// 120 said nothing of the executor.
+// the same of the plain calls: its passes cleared and drawn full-screen plainly as many
+// times as the frame clears and draws into each (2 clears and 4 draws). Goal: at most 2
+// times. Two older baselines are still printed without a goal. The plain passes (one draw
+// each, as the play frame's baseline) leave out the frame's clears and its second draw in
+// each pass, each costing the driver validation, a vertex stage, binning and a hand-over
+// to its rasterizer's threads on the calling thread, the most of that thread's time,
+// whatever the executor does. The frame recorded only (the headless device) leaves out
+// all the driver does on the calling thread for any draw (a profile shows the executor's
+// own symbols under a twentieth of it), so its ratio of about 120 said nothing of the
+// executor.
 //
 // Runs in a temporary folder holding a copy of the shader content, where the shader disk
 // cache may grow; every run builds its world anew (a shader system and a device each).
@@ -72,11 +76,11 @@ void CheckPlainFrame(Device& device, Bench::PlainPasses& plain)
     plain.DrawFrame();
     Gl::Finish();
     const Gl::ExecutorCounters after = Gl::Counters(*device.Executor());
-    if (after.draws - before.draws != plain.Passes() || after.skippedDraws != before.skippedDraws)
+    if (after.draws - before.draws != plain.Draws() || after.skippedDraws != before.skippedDraws)
         throw std::runtime_error("the plain passes were not all drawn");
 }
 
-enum class LitRun { Record, Gl, Plain };
+enum class LitRun { Record, Gl, Plain, PlainCalls };
 
 void RunLit(benchmark::State& state, LitRun run)
 {
@@ -94,15 +98,18 @@ void RunLit(benchmark::State& state, LitRun run)
         PlaceCamera(scene, frame++);
         scene.DrawFrame(1.0f / 60);
         if (gl) Gl::Finish();
-        if (run == LitRun::Plain) {
+        if (run == LitRun::Plain || run == LitRun::PlainCalls) {
             try {
-                Bench::PlainPasses plain(*device, Bench::PassesOfLastFrame(*device));
+                Bench::PlainPasses plain(*device, Bench::PassesOfLastFrame(*device),
+                                         run == LitRun::Plain ? Bench::PlainPasses::Calls::OneDraw
+                                                              : Bench::PlainPasses::Calls::AsTheFrame);
                 CheckPlainFrame(*device, plain);
                 for (auto _ : state) {
                     plain.DrawFrame();
                     Gl::Finish();
                 }
                 state.counters["passes"] = double(plain.Passes());
+                state.counters["draws"] = double(plain.Draws());
             } catch (const std::exception& error) {
                 state.SkipWithError(error.what());
             }
@@ -131,9 +138,11 @@ double P95(const std::vector<double>& times)
 void BM_RecordFrame(benchmark::State& state) { RunLit(state, LitRun::Record); }
 void BM_GlFrame(benchmark::State& state) { RunLit(state, LitRun::Gl); }
 void BM_GlPlainPasses(benchmark::State& state) { RunLit(state, LitRun::Plain); }
+void BM_GlPlainCalls(benchmark::State& state) { RunLit(state, LitRun::PlainCalls); }
 BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("p95", P95);
 BENCHMARK(BM_GlFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("p95", P95);
 BENCHMARK(BM_GlPlainPasses)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("p95", P95);
+BENCHMARK(BM_GlPlainCalls)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("p95", P95);
 
 // Turns of this many frames, the first of each not counted (it pays for the switch).
 constexpr int kTurnFrames = 4;
@@ -260,8 +269,11 @@ int main(int argc, char** argv)
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     Bench::CompareWithoutGoal(reporter, "BM_GlFrame/repeats:5/real_time_median", "BM_RecordFrame/repeats:5_median",
                               "GL lit frame, main thread's CPU time, against recording it only");
+    Bench::CompareWithoutGoal(reporter, "BM_GlFrame/repeats:5/real_time_median",
+                              "BM_GlPlainPasses/repeats:5/real_time_median",
+                              "GL lit frame, main thread's CPU time, against one plain draw a pass");
     bool met = Bench::CompareRuns(reporter, "BM_GlFrame/repeats:5/real_time_median",
-                                  "BM_GlPlainPasses/repeats:5/real_time_median",
+                                  "BM_GlPlainCalls/repeats:5/real_time_median",
                                   "GL lit frame, main thread's CPU time", 2.0);
     met = Bench::PrintRecordedGoals() && met;
     return met ? 0 : 1;
