@@ -2,12 +2,15 @@
 // inventory grid record, a change record applied to a grid, and a chat record with its
 // digest. The only outcomes are the readers' own: a record read, a short stream leaving
 // its underflow flag (and no grid) behind, and the errors of unknown item types,
-// impossible counts and item components. Whatever is read writes and reads back the same.
+// impossible counts and item components. Whatever is read writes and reads back the same,
+// but for a chat record linking an item of a type the register does not know: that link
+// reads as no item, and a record holding one cannot be sent again.
 #include "items/ChatRecords.h"
 #include "items/InventoryGrid.h"
 
 #include "ItemTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +66,15 @@ void Chat(std::span<const uint8_t> bytes)
     Items::ReadChatMessageWithItems(*in, record);
     if (in->Underflow()) return;
     const auto digest = Items::ChatMessageDigest(record);
+    if (std::any_of(record.links.begin(), record.links.end(), [](const Items::ChatLink& link) { return !link.item.item; })) {
+        const auto out = Network::SocketStream::InMemory();
+        try {
+            Items::WriteChatMessageWithItems(*out, record);
+        } catch (const std::invalid_argument&) {
+            return;
+        }
+        std::abort();
+    }
     const auto written = Written([&](Network::SocketStream& out) { Items::WriteChatMessageWithItems(out, record); });
     auto again = Network::SocketStream::InMemory(written);
     Items::ChatMessageWithItems reread;

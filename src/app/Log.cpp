@@ -83,8 +83,9 @@ struct SecretList {
 
 SecretList& Secrets()
 {
-    static SecretList list;
-    return list;
+    // Never destroyed, as the console log: lines written at exit are redacted too.
+    static SecretList* const list = new SecretList;
+    return *list;
 }
 
 void ReplaceAll(std::wstring& text, std::wstring_view what, std::wstring_view with)
@@ -241,9 +242,11 @@ ConsoleLog::ConsoleLog(std::string name, uint32_t processId, bool colour, std::o
 
 ConsoleLog& ConsoleLog::Instance()
 {
-    static ConsoleLog instance(ProgramFileName(), Platform::ProcessId(), Platform::StandardOutputIsTerminal(),
-                               std::cout);
-    return instance;
+    // Never destroyed: objects of static storage (the default resource manager among them)
+    // report through it while they are destroyed at exit, in whatever order they were made.
+    static ConsoleLog* const instance = new ConsoleLog(ProgramFileName(), Platform::ProcessId(),
+                                                       Platform::StandardOutputIsTerminal(), std::cout);
+    return *instance;
 }
 
 void ConsoleLog::Write(const LogStamp& stamp, std::wstring_view text)

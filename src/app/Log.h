@@ -101,7 +101,8 @@ public:
     ConsoleLog(std::string name, uint32_t processId, bool colour, std::ostream& out);
 
     // The one process-wide console log: named after the program's first argument,
-    // writing to standard output, in colour when that is a terminal.
+    // writing to standard output, in colour when that is a terminal. It lasts until the
+    // process ends, so the destructors run at exit may write to it.
     static ConsoleLog& Instance();
 
     void Write(const LogStamp& stamp, std::wstring_view text) override;

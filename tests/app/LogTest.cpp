@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <algorithm>
@@ -344,6 +345,23 @@ TEST(ConsoleLog, LinesOfManyThreadsNeverInterleave)
     EXPECT_EQ(written, expected);
     const int count = int(written.size());
     EXPECT_EQ(count, kThreads * kLines);
+}
+
+// An object of static storage made before the console log's first line is destroyed
+// after the console log would be, were it destroyed at exit, and reports through it then.
+TEST(CurrentLog, TheConsoleLogOutlivesTheDestructorsRunAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct ReportsWhenDestroyed {
+                ~ReportsWhenDestroyed() { LogMessage(CurrentLog(), L"reported at exit", 1, LogLevel::Crit); }
+            };
+            static ReportsWhenDestroyed reporter;
+            LogMessage(CurrentLog(), L"the first line", 1, LogLevel::Info);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CurrentLog, EachThreadStartsAtTheConsoleLog)
