@@ -11,9 +11,9 @@ namespace UI {
 
 class SizedControl : public Control {
 public:
-    float GetWidth() const override { return width_; }
-    float GetHeight() const override { return height_; }
-    PointF GetSize() const override { return {width_, height_}; }
+    float GetWidth() const final { return width_; }
+    float GetHeight() const final { return height_; }
+    PointF GetSize() const final { return {width_, height_}; }
     void SetWidth(float width) override;
     void SetHeight(float height) override;
     using Control::SetSize;

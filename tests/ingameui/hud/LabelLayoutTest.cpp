@@ -56,13 +56,14 @@ struct Labels {
 };
 
 // A control whose size is not a number, as a sized control would never report.
-class OddBox : public UI::Frame {
+class OddBox : public UI::Control {
 public:
     UI::PointF GetSize() const override
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         return {nan, nan};
     }
+    void DrawBorder(const UI::DrawContext&) override {}
 };
 
 }  // namespace
