@@ -107,6 +107,7 @@ HRESULT SpriteBatch::OnDeviceCreated(Device& device)
     if (Failed(result)) return result;
     transformHandle_ = vertexConstants_->GetConstantByName(nullptr, "transform");
     samplerHandle_ = pixelConstants_->GetConstantByName(nullptr, "tex");
+    samplerIndex_ = uint32_t(std::max(pixelConstants_->GetSamplerIndex(samplerHandle_), 0));
     auto bytes = [](const ComPtr<ID3DXBuffer>& code) {
         return std::span<const uint8_t>(static_cast<const uint8_t*>(code->GetBufferPointer()), code->GetBufferSize());
     };
@@ -165,6 +166,7 @@ void SpriteBatch::OnDeviceDestroyed()
     vertexConstants_.Reset();
     texture_.Reset();
     samplerHandle_ = transformHandle_ = nullptr;
+    samplerIndex_ = 0;
     device_ = nullptr;
 }
 
@@ -173,12 +175,8 @@ HRESULT SpriteBatch::Begin()
     if (device_ == nullptr || !vertexBuffer_ || !vertexConstants_) return D3DERR_INVALIDCALL;
     HRESULT result = vertexConstants_->SetMatrix(device_, transformHandle_, &transform_);
     if (Failed(result)) return result;
-    void* data = nullptr;
-    const uint32_t count = uint32_t(vertexCount_);
-    result = vertexBuffer_->Lock(count * kStride, (kVertexCapacity - count) * kStride, &data,
-                                 count == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE);
+    result = Lock();
     if (Failed(result)) return result;
-    lockPointer_ = static_cast<BatchVertex*>(data);
     for (const auto& [state, value] : {std::pair{D3DRS_CULLMODE, D3DCULL_NONE}, std::pair{D3DRS_LIGHTING, 0u},
                                        std::pair{D3DRS_ZENABLE, 1u}, std::pair{D3DRS_ALPHABLENDENABLE, 1u},
                                        std::pair{D3DRS_SRCBLEND, D3DBLEND_ONE},
@@ -186,6 +184,17 @@ HRESULT SpriteBatch::Begin()
         result = device_->SetRenderState(state, value);
         if (Failed(result)) return result;
     }
+    return S_OK;
+}
+
+HRESULT SpriteBatch::Lock()
+{
+    void* data = nullptr;
+    const uint32_t count = uint32_t(vertexCount_);
+    const HRESULT result = vertexBuffer_->Lock(count * kStride, (kVertexCapacity - count) * kStride, &data,
+                                               count == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE);
+    if (Failed(result)) return result;
+    lockPointer_ = static_cast<BatchVertex*>(data);
     return S_OK;
 }
 
@@ -204,7 +213,7 @@ HRESULT SpriteBatch::Flush()
         vertexBuffer_->Unlock();
         lockPointer_ = nullptr;
     }
-    const auto sampler = uint32_t(std::max(pixelConstants_->GetSamplerIndex(samplerHandle_), 0));
+    const uint32_t sampler = samplerIndex_;
     device_->SetTexture(sampler, texture_.Get());
     device_->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device_->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -222,7 +231,10 @@ HRESULT SpriteBatch::Flush()
     device_->SetPixelShader(nullptr);
     flushedCount_ = vertexCount_;
     if (vertexCount_ == int32_t(kVertexCapacity)) flushedCount_ = vertexCount_ = 0;
-    return wasLocked ? Begin() : S_OK;
+    // Only the buffer is taken again: the transform and the states Begin set still hold
+    // (the draw above changes none of them but the destination blend, which every flush
+    // sets for itself, and the direct paths put back what they change).
+    return wasLocked ? Lock() : S_OK;
 }
 
 void SpriteBatch::ConvertVertexColour()

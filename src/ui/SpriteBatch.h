@@ -135,6 +135,8 @@ private:
     // The six vertices of QuadRoom are written.
     void QuadStored();
     void SetScissor(const RectF& rect);
+    // Locks the rest of the buffer after what is queued (all of it, discarded, when empty).
+    Platform::HRESULT Lock();
 
     Platform::ComPtr<Platform::ID3DXConstantTable> vertexConstants_;
     Platform::ComPtr<Platform::IDirect3DVertexShader9> vertexShader_;
@@ -144,6 +146,8 @@ private:
     Platform::ComPtr<Platform::IDirect3DVertexBuffer9> vertexBuffer_;
     Platform::D3DXHANDLE samplerHandle_ = nullptr;
     Platform::D3DXHANDLE transformHandle_ = nullptr;
+    // The texture's sampler, looked up once with the shader rather than at every flush.
+    uint32_t samplerIndex_ = 0;
     int32_t blendMode_ = kBlendNormal;
     Platform::Device* device_ = nullptr;
     float screenWidth_ = 0, screenHeight_ = 0;
