@@ -12,6 +12,11 @@ namespace Terrain {
 
 namespace {
 
+// Room made ahead for a list whose count the file gives: enough for the records a graph
+// holds (a bend or two per edge, a few descriptions per node) so they are not grown one by
+// one, bounded so that a count far past the file's length costs no large allocation.
+constexpr uint32_t ListReserveBound = 16;
+
 // The graph the cache keeps: empty when the file's stream would not open.
 template <class Graph> Graph LoadGraph(const std::wstring& path)
 {
@@ -22,17 +27,19 @@ template <class Graph> Graph LoadGraph(const std::wstring& path)
 
 }  // namespace
 
-void GraphNode::Read(TextReader& reader, uint32_t version, std::vector<uint32_t>& edgeIndices)
+void GraphNode::Read(TextReader& reader, uint32_t version, NodeSlotIndices& edgeIndices)
 {
     x = reader.RequireSigned(L"Could not read node's x position");
     y = reader.RequireSigned(L"Could not read node's y position");
     const uint32_t count = reader.RequireUnsigned(L"Could not read node's number of edges");
     if (count > NodeEdgeSlots) throw reader.Error(L"Node has ") << count << L" edges; at most 4 are allowed";
-    edgeIndices.clear();
-    for (uint32_t i = 0; i < count; ++i) edgeIndices.push_back(reader.RequireUnsigned(L"Could not read node's edge index"));
+    edgeIndices.count = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        edgeIndices.index[edgeIndices.count++] = reader.RequireUnsigned(L"Could not read node's edge index");
     type = reader.RequireQuoted(L"Could not read node's type");
     orientation = Utility::OrientationFromName(reader.RequireWord(L"Could not read node's orientation"));
     const uint32_t described = reader.RequireUnsigned(L"Could not read node's number of descriptions");
+    descriptions.reserve(std::min(described, ListReserveBound));
     for (uint32_t i = 0; i < described; ++i) descriptions.push_back(reader.RequireQuoted(L"Could not read node's description"));
     existPercent = reader.RequireUnsigned(L"Could not read node's exist %");
     height = reader.RequireSigned(L"Could not read node's height");
@@ -62,6 +69,7 @@ void GraphEdge::Read(TextReader& reader, uint32_t version, std::array<uint32_t, 
     ends[0] = reader.RequireUnsigned(L"Could not read edge's first node index");
     ends[1] = reader.RequireUnsigned(L"Could not read edge's second node index");
     const uint32_t count = reader.RequireUnsigned(L"Could not read edge's number of internal points");
+    points.reserve(std::min(count, ListReserveBound));
     for (uint32_t i = 0; i < count; ++i) {
         Utility::Point point;
         point.x = reader.RequireSigned(L"Could not read edge's internal point x");
@@ -128,7 +136,7 @@ void TerrainGraph::Load(std::wistream& in, const std::wstring& path)
     Clear();
     ReadHeader(reader);
     // Nodes and edges are made as their records are read: the counts come from the file.
-    std::vector<std::vector<uint32_t>> slotIndices;
+    std::vector<NodeSlotIndices> slotIndices;
     for (uint32_t i = 0; i < nodeCount_; ++i) {
         nodes.push_back(NewNode());
         slotIndices.emplace_back();
@@ -142,8 +150,8 @@ void TerrainGraph::Load(std::wistream& in, const std::wstring& path)
     }
 
     for (size_t i = 0; i < nodes.size(); ++i) {
-        for (size_t slot = 0; slot < slotIndices[i].size(); ++slot) {
-            const uint32_t index = slotIndices[i][slot];
+        for (size_t slot = 0; slot < slotIndices[i].count; ++slot) {
+            const uint32_t index = slotIndices[i].index[slot];
             if (index >= edges.size())
                 throw reader.Error(L"Node ") << i << L" names edge " << index << L", outside the edge list";
             nodes[i]->edges[slot] = edges[index].get();

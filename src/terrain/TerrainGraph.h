@@ -28,12 +28,19 @@ inline constexpr uint32_t MinGraphVersion = 8;
 inline constexpr uint32_t MaxGraphVersion = 16;
 inline constexpr uint32_t NodeEdgeSlots = 4;
 
+// The edge indices a node record names for its first `count` slots, kept until the
+// graph turns them into references (a node has a fixed number of slots, so they need no
+// list of their own).
+struct NodeSlotIndices {
+    std::array<uint32_t, NodeEdgeSlots> index{};
+    uint32_t count = 0;
+};
+
 class GraphNode {
 public:
     virtual ~GraphNode() = default;
-    // Reads one node record; the edge indices of its slots go to `edgeIndices` until
-    // the graph turns them into references.
-    void Read(TextReader& reader, uint32_t version, std::vector<uint32_t>& edgeIndices);
+    // Reads one node record; the edge indices of its slots go to `edgeIndices`.
+    void Read(TextReader& reader, uint32_t version, NodeSlotIndices& edgeIndices);
     virtual std::unique_ptr<GraphNode> Clone() const = 0;
     // The number of slots holding an edge.
     uint32_t Degree() const;

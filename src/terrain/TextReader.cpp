@@ -203,41 +203,6 @@ void TextReader::Fail(std::wstring_view message) const
     throw Error(message);
 }
 
-std::wstring TextReader::RequireWord(std::wstring_view message)
-{
-    std::wstring word;
-    if (!Word(word)) Fail(message);
-    return word;
-}
-
-uint32_t TextReader::RequireUnsigned(std::wstring_view message)
-{
-    uint32_t value = 0;
-    if (!Unsigned(value)) Fail(message);
-    return value;
-}
-
-int32_t TextReader::RequireSigned(std::wstring_view message)
-{
-    int32_t value = 0;
-    if (!Signed(value)) Fail(message);
-    return value;
-}
-
-uint8_t TextReader::RequireBoolean(std::wstring_view message)
-{
-    uint8_t value = 0;
-    if (!Boolean(value)) Fail(message);
-    return value;
-}
-
-std::wstring TextReader::RequireQuoted(std::wstring_view message)
-{
-    std::wstring text;
-    if (!Quoted(text)) Fail(message);
-    return text;
-}
-
 std::unique_ptr<File::FileStream> OpenTextFile(const std::wstring& path)
 {
     return File::OpenFileStream(path);

@@ -63,14 +63,29 @@ public:
     Resource::Exception Error(std::wstring_view message) const;
     [[noreturn]] void Fail(std::wstring_view message) const;
 
-    // Reads that fail with the message given.
-    std::wstring RequireWord(std::wstring_view message);
-    uint32_t RequireUnsigned(std::wstring_view message);
-    int32_t RequireSigned(std::wstring_view message);
-    uint8_t RequireBoolean(std::wstring_view message);
-    std::wstring RequireQuoted(std::wstring_view message);
+    // Reads that fail with the message given. The message is taken as it comes and only
+    // measured on a failure: a record reader passes a literal for every token, and a view
+    // made of each would count the literal's length every time (at runtime, for wide text).
+    template <class Message> std::wstring RequireWord(const Message& message) { return Require(&TextReader::Word, message); }
+    template <class Message> uint32_t RequireUnsigned(const Message& message)
+    {
+        return Require(&TextReader::Unsigned, message);
+    }
+    template <class Message> int32_t RequireSigned(const Message& message) { return Require(&TextReader::Signed, message); }
+    template <class Message> uint8_t RequireBoolean(const Message& message) { return Require(&TextReader::Boolean, message); }
+    template <class Message> std::wstring RequireQuoted(const Message& message)
+    {
+        return Require(&TextReader::Quoted, message);
+    }
 
 private:
+    template <class Value, class Message> Value Require(bool (TextReader::*read)(Value&), const Message& message)
+    {
+        Value value{};
+        if (!(this->*read)(value)) Fail(message);
+        return value;
+    }
+
     std::wistream& in_;
     std::wstring path_;
 };
