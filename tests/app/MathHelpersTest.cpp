@@ -59,7 +59,9 @@ TEST(MathHelpers, CurrentTimeIsCalendarSeconds)
     const int64_t now = Utility::CurrentTime();
     const int64_t after = static_cast<int64_t>(std::time(nullptr));
     EXPECT_GE(now, before);
-    EXPECT_LE(now, after);
+    // time() reads the kernel's coarse clock, which may still show the second before for a
+    // few milliseconds after the precise clock has passed into the next.
+    EXPECT_LE(now, after + 1);
     EXPECT_GT(now, 1700000000);  // later than November 2023
 }
 
